@@ -1,0 +1,131 @@
+#include "BrowserState.h"
+
+#include "RealHome.h"
+
+BrowserState::BrowserState(const QUrl &start, QObject *parent)
+    : QObject(parent)
+    , m_currentURL(start)
+{}
+
+BrowserState &BrowserState::shared()
+{
+    static auto *state = new BrowserState(RealHome::url());
+    return *state;
+}
+
+void BrowserState::setCurrentURL(const QUrl &url)
+{
+    m_currentURL = url;
+    Q_EMIT currentURLChanged(m_currentURL);
+}
+
+void BrowserState::setViewMode(ViewMode mode)
+{
+    m_viewMode = mode;
+    Q_EMIT viewModeChanged(m_viewMode);
+}
+
+void BrowserState::setSearchText(const QString &text)
+{
+    m_searchText = text;
+    Q_EMIT searchTextChanged(m_searchText);
+}
+
+void BrowserState::setSortKey(SortKey key)
+{
+    m_sortKey = key;
+    Q_EMIT sortKeyChanged(m_sortKey);
+}
+
+void BrowserState::setSortAscending(bool ascending)
+{
+    m_sortAscending = ascending;
+    Q_EMIT sortAscendingChanged(m_sortAscending);
+}
+
+void BrowserState::setSelection(const std::optional<QUrl> &url)
+{
+    m_selection = url;
+    Q_EMIT selectionChanged(m_selection);
+}
+
+void BrowserState::setSelectedURLs(const QSet<QUrl> &urls)
+{
+    m_selectedURLs = urls;
+    Q_EMIT selectedURLsChanged(m_selectedURLs);
+}
+
+void BrowserState::clearSelections()
+{
+    setSelection(std::nullopt);
+    setSelectedURLs({});
+}
+
+void BrowserState::navigate(const QUrl &url)
+{
+    if (url == m_currentURL)
+        return;
+    m_backStack.append(m_currentURL);
+    m_forwardStack.clear();
+    setCurrentURL(url);
+    clearSelections();
+}
+
+void BrowserState::goBack()
+{
+    if (m_backStack.isEmpty())
+        return;
+    const QUrl previous = m_backStack.takeLast();
+    m_forwardStack.append(m_currentURL);
+    setCurrentURL(previous);
+    clearSelections();
+}
+
+void BrowserState::goForward()
+{
+    if (m_forwardStack.isEmpty())
+        return;
+    const QUrl next = m_forwardStack.takeLast();
+    m_backStack.append(m_currentURL);
+    setCurrentURL(next);
+    clearSelections();
+}
+
+void BrowserState::selectSingle(const QUrl &url)
+{
+    setSelection(url);
+    setSelectedURLs({ url });
+}
+
+void BrowserState::toggleSelection(const QUrl &url)
+{
+    auto urls = m_selectedURLs;
+    if (urls.contains(url)) {
+        urls.remove(url);
+        setSelectedURLs(urls);
+        if (m_selection == url)
+            setSelection(urls.isEmpty() ? std::nullopt : std::optional<QUrl>(*urls.begin()));
+        return;
+    }
+    urls.insert(url);
+    setSelectedURLs(urls);
+    setSelection(url);
+}
+
+void BrowserState::extendSelection(const QUrl &url, const QList<QUrl> &order)
+{
+    if (!m_selection) {
+        selectSingle(url);
+        return;
+    }
+    const auto anchor = order.indexOf(*m_selection);
+    const auto target = order.indexOf(url);
+    if (anchor < 0 || target < 0) {
+        selectSingle(url);
+        return;
+    }
+    const auto first = std::min(anchor, target);
+    const auto last = std::max(anchor, target);
+    setSelectedURLs(QSet<QUrl>(order.begin() + first, order.begin() + last + 1));
+    setSelection(url);
+}

@@ -1,0 +1,40 @@
+#include "ToastCenter.h"
+
+#include "MainQueue.h"
+
+#include <QPointer>
+
+ToastCenter::ToastCenter(QObject *parent)
+    : QObject(parent)
+{}
+
+ToastCenter::~ToastCenter()
+{
+    if (m_dismissWork)
+        m_dismissWork->cancel();
+}
+
+ToastCenter &ToastCenter::shared()
+{
+    static auto *center = new ToastCenter;
+    return *center;
+}
+
+void ToastCenter::setCurrent(const std::optional<Toast> &toast)
+{
+    m_current = toast;
+    Q_EMIT currentChanged(m_current);
+}
+
+void ToastCenter::show(const QString &message, const QString &icon)
+{
+    setCurrent(Toast{ QUuid::createUuid(), icon, message });
+    if (m_dismissWork)
+        m_dismissWork->cancel();
+    QPointer<ToastCenter> self(this);
+    m_dismissWork = platform::WorkItem::make([self] {
+        if (self)
+            self->setCurrent(std::nullopt);
+    });
+    platform::MainQueue::asyncAfter(displayDuration, m_dismissWork);
+}

@@ -1,0 +1,28 @@
+#include "ViewMode.h"
+
+QString ViewMode::rawValue() const
+{
+    switch (m_value) {
+    case icons:
+        return QStringLiteral("icons");
+    case list:
+        return QStringLiteral("list");
+    case columns:
+        return QStringLiteral("columns");
+    }
+    return {};
+}
+
+std::optional<ViewMode> ViewMode::fromRawValue(const QString &raw)
+{
+    for (auto mode : allCases()) {
+        if (mode.rawValue() == raw)
+            return mode;
+    }
+    return std::nullopt;
+}
+
+QList<ViewMode> ViewMode::allCases()
+{
+    return { icons, list, columns };
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+/// A fresh HOME with its XDG folders for one test case, so that nothing a
+/// test does touches the real user's files or another test's.
+class TestEnvironment
+{
+public:
+    /// Makes the folders, points HOME and XDG_* at them and reopens the
+    /// standard user defaults there.
+    static void beginTest();
+    static void endTest();
+
+    static QString home();
+    static QString configHome();
+    static QString dataHome();
+    static QString cacheHome();
+};
