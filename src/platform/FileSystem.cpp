@@ -163,7 +163,8 @@ bool readNames(int dirfd, NameList &list)
 } // namespace
 
 std::optional<QList<FileSystem::Item>> FileSystem::contentsOfDirectory(const QUrl &folder,
-                                                                       ListingOptions options)
+                                                                       ListingOptions options,
+                                                                       const NameFilter &includes)
 {
     if (!folder.isLocalFile())
         return std::nullopt;
@@ -203,6 +204,8 @@ std::optional<QList<FileSystem::Item>> FileSystem::contentsOfDirectory(const QUr
 
         Item item;
         item.name = QString::fromUtf8(rawName, qsizetype(length));
+        if (includes && !includes(item.name))
+            continue;
         struct statx info;
         if (status(statusFd.get(), rawName, &info))
             item.values = valuesFrom(info, item.name, isHidden);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -57,11 +58,17 @@ public:
         std::optional<ResourceValues> values;
     };
 
+    /// Decides from its name whether an item is listed at all.
+    using NameFilter = std::function<bool(const QString &name)>;
+
     /// The items directly inside a local folder, in the order the file system
     /// returns them ("." and ".." never). Absent when the folder cannot be
     /// read: missing, not a folder, no permission, not a local file URL.
+    /// Items that the name filter refuses are left out before their status is
+    /// read, which makes a search in a large folder cheap.
     static std::optional<QList<Item>> contentsOfDirectory(const QUrl &folder,
-                                                          ListingOptions options);
+                                                          ListingOptions options,
+                                                          const NameFilter &includes = {});
 
     /// The resource values of one local item; absent when it cannot be read.
     static std::optional<ResourceValues> resourceValues(const QUrl &url);

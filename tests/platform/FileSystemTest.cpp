@@ -255,3 +255,17 @@ TEST(FileSystem, ReadsTheValuesOfOneItem)
     EXPECT_FALSE(FileSystem::resourceValues(dir.url("missing.txt")));
     EXPECT_FALSE(FileSystem::resourceValues(QUrl("https://example.com/notes.txt")));
 }
+
+TEST(FileSystem, NameFilterLeavesItemsOutBeforeTheirStatusIsRead)
+{
+    TestDir dir;
+    dir.makeFile("keep.txt");
+    dir.makeFile("drop.txt");
+    dir.makeFolder("keep folder");
+    const auto items = FileSystem::contentsOfDirectory(
+            dir.url(), Option::skipsHiddenFiles,
+            [](const QString &name) { return name.startsWith("keep"); });
+    ASSERT_TRUE(items);
+    EXPECT_EQ(sortedNames(*items), QStringList({ "keep folder", "keep.txt" }));
+    EXPECT_EQ(find(*items, "keep folder")->url, dir.url("keep folder"));
+}
