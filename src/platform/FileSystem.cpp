@@ -210,7 +210,9 @@ std::optional<QList<FileSystem::Item>> FileSystem::contentsOfDirectory(const QUr
         if (status(statusFd.get(), rawName, &info))
             item.values = valuesFrom(info, item.name, isHidden);
 
-        auto path = basePath;
+        QString path;
+        path.reserve(basePath.size() + item.name.size() + 4);
+        path += basePath;
         path += item.name.contains(u'%') ? QString(item.name).replace(u'%', QLatin1String("%25"))
                                          : item.name;
         if (item.values && item.values->isDirectory)

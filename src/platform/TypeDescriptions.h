@@ -4,8 +4,12 @@
 #include <QList>
 #include <QMimeDatabase>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QString>
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace platform {
 
@@ -13,10 +17,12 @@ namespace platform {
 /// the MIME database by name only, never by content.
 ///
 /// A lookup in the MIME database costs microseconds, too much for every item
-/// of a large folder, so results are cached. Most names are typed by the text
-/// after their last dot alone, and share one cache entry per such suffix; a
-/// name that one of the database's other patterns ("*.tar.gz", "Makefile",
-/// "README*") might match gets an entry of its own. Safe from any thread.
+/// of a large folder, so results are cached. What the database answers for a
+/// name depends only on which of its glob patterns match the name. Patterns
+/// of the form "*.ext" match exactly when the text after the name's last dot
+/// is "ext", so names are cached under that text together with the few
+/// other patterns ("*.tar.gz", "Makefile", "README*") that match them. Safe
+/// from any thread.
 class TypeDescriptions
 {
 public:
@@ -33,18 +39,43 @@ public:
 
 private:
     // A glob pattern that the suffix after the last dot does not decide,
-    // with cheap necessary conditions checked before the expression.
+    // with cheap necessary conditions checked before the whole pattern.
     struct Pattern
     {
+        QString glob;
         QString prefix;
         QString suffix;
         QString infix;
-        QRegularExpression expression;
+        Qt::CaseSensitivity caseSensitivity{ Qt::CaseInsensitive };
+    };
+
+    // Pattern indexes by one character, without hashing for ASCII.
+    class CharacterIndex
+    {
+    public:
+        QList<qsizetype> &operator[](QChar c)
+        {
+            return c.unicode() < m_ascii.size() ? m_ascii[c.unicode()] : m_others[c];
+        }
+        const QList<qsizetype> *find(QChar c) const
+        {
+            if (c.unicode() < m_ascii.size())
+                return &m_ascii[c.unicode()];
+            const auto it = m_others.constFind(c);
+            return it == m_others.constEnd() ? nullptr : &*it;
+        }
+
+    private:
+        std::array<QList<qsizetype>, 128> m_ascii;
+        QHash<QChar, QList<qsizetype>> m_others;
     };
 
     void loadPatterns();
-    void addPattern(const QString &glob);
-    bool mightMatchOtherPattern(const QString &name) const;
+    void addPattern(const QString &glob, Qt::CaseSensitivity caseSensitivity);
+    /// The cache key: the text from the last dot, then the other patterns
+    /// that match; composed in the storage only when it is more than a part
+    /// of the name, so that most look-ups allocate nothing.
+    std::u16string_view keyFor(const QString &name, std::u16string &storage) const;
     QString descriptionLocked(const QString &mimeType);
 
     QMutex m_mutex;
@@ -55,10 +86,18 @@ private:
     QList<Pattern> m_patterns;
     // Pattern indexes by the lower-cased first character of their literal
     // prefix, by the last character of their literal suffix, and the rest.
-    QHash<QChar, QList<qsizetype>> m_byFirst;
-    QHash<QChar, QList<qsizetype>> m_byLast;
+    CharacterIndex m_byFirst;
+    CharacterIndex m_byLast;
     QList<qsizetype> m_unindexed;
-    QHash<QString, QString> m_byKey;
+    struct KeyHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view key) const
+        {
+            return std::hash<std::u16string_view>()(key);
+        }
+    };
+    std::unordered_map<std::u16string, QString, KeyHash, std::equal_to<>> m_byKey;
     QHash<QString, QString> m_byMimeType;
 };
 
