@@ -11,12 +11,33 @@
 
 namespace {
 
-// What the sort compares for one entry, gathered once so that comparisons
-// touch nothing but integers and precomputed collation keys.
+using platform::FileSystem;
+using platform::LocalizedCollator;
+
+// What the order of one item depends on, read from a listed item or from an
+// entry without copying anything.
+struct SortFields
+{
+    const QString &name;
+    bool isDirectory;
+    const std::optional<QDateTime> &modified;
+    const std::optional<QDateTime> &added;
+    qint64 size;
+    const std::optional<QString> &kind;
+};
+
+// What the sort compares for one item, gathered once so that a comparison
+// reads integers and, only when those tie, bytes of one contiguous buffer of
+// collation keys.
 struct Row
 {
+    // The name key's first sixteen bytes, big-endian: most comparisons end
+    // here. Sixteen, because names in large folders often share a long stem.
+    quint64 namePrefix[2]{ 0, 0 };
     qint64 primary{ 0 };
-    qsizetype index{ 0 };
+    quint32 keyOffset{ 0 };
+    quint32 keyLength{ 0 };
+    quint32 index{ 0 };
     bool isDirectory{ false };
 };
 
@@ -28,7 +49,112 @@ qint64 msecs(const std::optional<QDateTime> &date)
     return date ? date->toMSecsSinceEpoch() : distantPast;
 }
 
-FileEntry entryFrom(platform::FileSystem::Item &item)
+quint64 prefixWord(const char *key, qsizetype length, qsizetype from)
+{
+    quint64 word = 0;
+    for (qsizetype i = from; i < from + 8; ++i)
+        word = (word << 8) | (i < length ? quint8(key[i]) : 0);
+    return word;
+}
+
+// Ranks of the distinct kinds in collation order (equal kinds share a rank),
+// so that a sort by kind compares integers. An absent kind is the empty text.
+template<typename FieldsAt>
+QHash<QString, qint64> kindRanks(qsizetype count, const FieldsAt &fieldsAt,
+                                 const LocalizedCollator &collator)
+{
+    QHash<QString, qint64> ranks;
+    ranks.insert(QString(), 0);
+    for (qsizetype i = 0; i < count; ++i)
+        ranks.insert(fieldsAt(i).kind.value_or(QString()), 0);
+    std::vector<std::pair<QByteArray, QString>> kinds;
+    kinds.reserve(ranks.size());
+    for (auto it = ranks.cbegin(); it != ranks.cend(); ++it)
+        kinds.emplace_back(collator.sortKey(it.key()), it.key());
+    std::sort(kinds.begin(), kinds.end(), [](const auto &a, const auto &b) {
+        return LocalizedCollator::compareKeys(a.first, b.first) < 0;
+    });
+    qint64 rank = 0;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        if (i > 0 && LocalizedCollator::compareKeys(kinds[i - 1].first, kinds[i].first) != 0)
+            ++rank;
+        ranks[kinds[i].second] = rank;
+    }
+    return ranks;
+}
+
+// The items' indexes in the order of the sort key (a stable sort).
+template<typename FieldsAt>
+std::vector<Row> orderedRows(qsizetype count, const FieldsAt &fieldsAt, SortKey sortKey,
+                             bool ascending)
+{
+    const auto &collator = LocalizedCollator::current();
+    const auto ranks = sortKey == SortKey::kind ? kindRanks(count, fieldsAt, collator)
+                                                : QHash<QString, qint64>();
+    QByteArray keys;
+    keys.reserve(count * 24);
+    // Offsets into the key buffer are 32 bits wide: a folder's names would
+    // need gigabytes to overflow them.
+    std::vector<Row> rows(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const SortFields fields = fieldsAt(i);
+        auto &row = rows[size_t(i)];
+        row.index = quint32(i);
+        row.isDirectory = fields.isDirectory;
+        row.keyOffset = quint32(keys.size());
+        collator.appendSortKey(fields.name, keys);
+        row.keyLength = quint32(keys.size() - row.keyOffset);
+        switch (sortKey) {
+        case SortKey::name:
+            break;
+        case SortKey::dateModified:
+            row.primary = msecs(fields.modified);
+            break;
+        case SortKey::dateAdded:
+            row.primary = msecs(fields.added);
+            break;
+        case SortKey::size:
+            row.primary = fields.size;
+            break;
+        case SortKey::kind:
+            row.primary = ranks.value(fields.kind.value_or(QString()));
+            break;
+        }
+    }
+    // The buffer is complete, so its data no longer moves.
+    const char *keyData = keys.constData();
+    for (auto &row : rows) {
+        row.namePrefix[0] = prefixWord(keyData + row.keyOffset, row.keyLength, 0);
+        row.namePrefix[1] = prefixWord(keyData + row.keyOffset, row.keyLength, 8);
+    }
+
+    // Only the name order groups folders first, whatever the direction; the
+    // direction turns the primary value and the name tie-break around.
+    const bool foldersFirst = sortKey == SortKey::name;
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
+        if (foldersFirst && a.isDirectory != b.isDirectory)
+            return a.isDirectory;
+        int order = a.primary < b.primary ? -1 : a.primary > b.primary ? 1 : 0;
+        for (int word = 0; word < 2 && order == 0; ++word) {
+            if (a.namePrefix[word] != b.namePrefix[word])
+                order = a.namePrefix[word] < b.namePrefix[word] ? -1 : 1;
+        }
+        if (order == 0)
+            order = LocalizedCollator::compareKeys(
+                    QByteArrayView(keyData + a.keyOffset, a.keyLength),
+                    QByteArrayView(keyData + b.keyOffset, b.keyLength));
+        return ascending ? order < 0 : order > 0;
+    });
+    return rows;
+}
+
+// The size of a loaded entry: the total size, else the file size, else 0.
+qint64 sizeOf(const platform::ResourceValues &values)
+{
+    return values.totalFileSize.value_or(values.fileSize.value_or(0));
+}
+
+FileEntry entryFrom(FileSystem::Item &item)
 {
     FileEntry entry;
     entry.url = std::move(item.url);
@@ -39,89 +165,18 @@ FileEntry entryFrom(platform::FileSystem::Item &item)
     entry.isDirectory = values.isDirectory;
     entry.modified = values.contentModificationDate;
     entry.added = values.addedToDirectoryDate;
-    if (values.totalFileSize)
-        entry.size = values.totalFileSize;
-    else if (values.fileSize)
-        entry.size = values.fileSize;
+    entry.size = sizeOf(values);
     entry.kind = std::move(values.localizedTypeDescription);
     return entry;
 }
 
-// Ranks of the distinct kinds in collation order (equal kinds share a rank),
-// so that a sort by kind compares integers. An absent kind is the empty text.
-QHash<QString, qint64> kindRanks(const QList<FileEntry> &entries, const LocalizedCollator &collator)
+// Names as the last components of the URLs, folders' trailing slash aside.
+QString nameOf(const QUrl &url)
 {
-    QHash<QString, qint64> ranks;
-    ranks.insert(QString(), 0);
-    for (const auto &entry : entries)
-        ranks.insert(entry.kind.value_or(QString()), 0);
-    std::vector<std::pair<LocalizedCollator::Key, QString>> kinds;
-    kinds.reserve(ranks.size());
-    for (auto it = ranks.cbegin(); it != ranks.cend(); ++it)
-        kinds.emplace_back(collator.key(it.key()), it.key());
-    std::sort(kinds.begin(), kinds.end(),
-              [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
-    qint64 rank = 0;
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        if (i > 0 && kinds[i - 1].first.compare(kinds[i].first) != 0)
-            ++rank;
-        ranks[kinds[i].second] = rank;
-    }
-    return ranks;
-}
-
-QList<FileEntry> sortedByNames(QList<FileEntry> entries, const QStringList &names, SortKey sortKey,
-                               bool ascending)
-{
-    const auto &collator = LocalizedCollator::current();
-    std::vector<LocalizedCollator::Key> nameKeys;
-    nameKeys.reserve(names.size());
-    for (const auto &name : names)
-        nameKeys.push_back(collator.key(name));
-
-    const auto ranks
-            = sortKey == SortKey::kind ? kindRanks(entries, collator) : QHash<QString, qint64>();
-    std::vector<Row> rows(entries.size());
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const auto &entry = entries[i];
-        auto &row = rows[i];
-        row.index = i;
-        row.isDirectory = entry.isDirectory;
-        switch (sortKey) {
-        case SortKey::name:
-            break;
-        case SortKey::dateModified:
-            row.primary = msecs(entry.modified);
-            break;
-        case SortKey::dateAdded:
-            row.primary = msecs(entry.added);
-            break;
-        case SortKey::size:
-            row.primary = entry.size.value_or(0);
-            break;
-        case SortKey::kind:
-            row.primary = ranks.value(entry.kind.value_or(QString()));
-            break;
-        }
-    }
-
-    // Only the name order groups folders first, whatever the direction; the
-    // direction turns the primary value and the name tie-break around.
-    const bool foldersFirst = sortKey == SortKey::name;
-    std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
-        if (foldersFirst && a.isDirectory != b.isDirectory)
-            return a.isDirectory;
-        int order = a.primary < b.primary ? -1 : a.primary > b.primary ? 1 : 0;
-        if (order == 0)
-            order = nameKeys[a.index].compare(nameKeys[b.index]);
-        return ascending ? order < 0 : order > 0;
-    });
-
-    QList<FileEntry> result;
-    result.reserve(entries.size());
-    for (const auto &row : rows)
-        result.append(std::move(entries[row.index]));
-    return result;
+    auto path = url.path();
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
 } // namespace
@@ -130,13 +185,19 @@ QList<FileEntry> DirectoryLoader::sorted(QList<FileEntry> entries, SortKey sortK
 {
     QStringList names;
     names.reserve(entries.size());
-    for (const auto &entry : entries) {
-        auto path = entry.url.path();
-        while (path.size() > 1 && path.endsWith(u'/'))
-            path.chop(1);
-        names.append(path.mid(path.lastIndexOf(u'/') + 1));
-    }
-    return sortedByNames(std::move(entries), names, sortKey, ascending);
+    for (const auto &entry : entries)
+        names.append(nameOf(entry.url));
+    const auto fieldsAt = [&](qsizetype i) {
+        const auto &entry = entries[i];
+        return SortFields{ names[i],    entry.isDirectory,      entry.modified,
+                           entry.added, entry.size.value_or(0), entry.kind };
+    };
+    const auto rows = orderedRows(entries.size(), fieldsAt, sortKey, ascending);
+    QList<FileEntry> result;
+    result.reserve(entries.size());
+    for (const auto &row : rows)
+        result.append(std::move(entries[row.index]));
+    return result;
 }
 
 QString DirectoryLoader::preparedFilter(const QString &filter)
@@ -154,7 +215,6 @@ QString DirectoryLoader::preparedFilter(const QString &filter)
 QList<FileEntry> DirectoryLoader::load(const QUrl &url, const QString &filter, SortKey sortKey,
                                        bool ascending)
 {
-    using platform::FileSystem;
     const auto prepared = preparedFilter(filter);
     FileSystem::NameFilter includes;
     if (!prepared.isEmpty())
@@ -165,13 +225,26 @@ QList<FileEntry> DirectoryLoader::load(const QUrl &url, const QString &filter, S
     if (!items)
         return {};
 
+    // An item whose values could not be read is a file with no dates, size 0
+    // and no kind.
+    static const std::optional<QDateTime> noDate;
+    static const std::optional<QString> noKind;
+    const auto fieldsAt = [&](qsizetype i) {
+        const auto &item = (*items)[i];
+        if (!item.values)
+            return SortFields{ item.name, false, noDate, noDate, 0, noKind };
+        const auto &values = *item.values;
+        return SortFields{ item.name,
+                           values.isDirectory,
+                           values.contentModificationDate,
+                           values.addedToDirectoryDate,
+                           sizeOf(values),
+                           values.localizedTypeDescription };
+    };
+    const auto rows = orderedRows(items->size(), fieldsAt, sortKey, ascending);
     QList<FileEntry> entries;
-    QStringList names;
     entries.reserve(items->size());
-    names.reserve(items->size());
-    for (auto &item : *items) {
-        names.append(std::move(item.name));
-        entries.append(entryFrom(item));
-    }
-    return sortedByNames(std::move(entries), names, sortKey, ascending);
+    for (const auto &row : rows)
+        entries.append(entryFrom((*items)[row.index]));
+    return entries;
 }

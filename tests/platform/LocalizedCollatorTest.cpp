@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using platform::LocalizedCollator;
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -47,7 +49,9 @@ TEST(LocalizedCollator, ComparesCaseInsensitivelyInTheLocalesOrder)
         const auto context = std::string(locale) + ": " + a + " vs " + b;
         EXPECT_EQ(sign(collator.compare(a, b)), expected) << context;
         EXPECT_EQ(sign(collator.compare(b, a)), -expected) << context;
-        EXPECT_EQ(sign(collator.key(a).compare(collator.key(b))), expected) << context;
+        EXPECT_EQ(sign(LocalizedCollator::compareKeys(collator.sortKey(a), collator.sortKey(b))),
+                  expected)
+                << context;
     }
 }
 

@@ -1,0 +1,190 @@
+// Folder loading against its floor: one directory read with one statx per
+// item and nothing else. Also QDir's sorted listing, for comparison.
+//
+// Folders of 1,000, 10,000 and 100,000 items are made once, when a benchmark
+// first needs them, in a temporary folder that is removed at exit. Medians of several repetitions
+// are reported; run with --benchmark_filter to pick sizes or keys.
+
+#include "DirectoryLoader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+
+namespace {
+
+constexpr int repetitions = 5;
+const int folderSizes[]{ 1'000, 10'000, 100'000 };
+
+QTemporaryDir *root = nullptr;
+
+// A mix of what real folders hold: camera images, documents, archives with
+// two-part suffixes, names without a suffix, non-ASCII names, mixed case,
+// and one item in twenty a folder.
+QString itemName(int index, std::mt19937 &random)
+{
+    static const char *const patterns[]{
+        "IMG_%1.JPG",        "Report %1 final.pdf", "notes-%1.txt",      "Résumé %1.docx",
+        "archive-%1.tar.gz", "song %1 (live).mp3",  "Übersicht %1.xlsx", "README-%1",
+        "photo_%1.png",      "main%1.cpp",          "Screenshot %1.png", "data.%1.json",
+        "Video %1.mkv",      "presentation_%1.odp", "backup %1.zip",     "budget %1.ods",
+        "script_%1.sh",      "CHANGELOG %1.md",     "invoice-%1.PDF",
+    };
+    const auto pattern = QString::fromUtf8(patterns[random() % std::size(patterns)]);
+    return pattern.arg(index);
+}
+
+// Sizes and dates are set with truncate and utimensat: the files stay sparse,
+// so making 100,000 of them takes a few seconds.
+QString makeFolder(int count)
+{
+    const auto path = root->filePath(QString::number(count));
+    QDir().mkpath(path);
+    std::mt19937 random(count);
+    const qint64 now = 1'700'000'000;
+    for (int i = 0; i < count; ++i) {
+        const auto full = path + u'/' + itemName(i, random);
+        const auto encoded = QFile::encodeName(full);
+        struct timespec times[2];
+        times[0].tv_sec = times[1].tv_sec = now - qint64(random() % (5 * 365 * 86400));
+        times[0].tv_nsec = times[1].tv_nsec = 0;
+        if (i % 20 == 0) {
+            ::mkdir(encoded.constData(), 0755);
+        } else {
+            const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                // One file in ten is empty; the rest up to 16 MiB.
+                const off_t size = i % 10 == 1 ? 0 : off_t(random() % (16 << 20));
+                if (::ftruncate(fd, size) != 0)
+                    std::perror("ftruncate");
+                ::close(fd);
+            }
+        }
+        ::utimensat(AT_FDCWD, encoded.constData(), times, 0);
+    }
+    return path;
+}
+
+const QString &folder(qint64 count)
+{
+    static std::map<qint64, QString> folders;
+    auto it = folders.find(count);
+    if (it == folders.end())
+        it = folders.emplace(count, makeFolder(int(count))).first;
+    return it->second;
+}
+
+void bareReadWithStatx(benchmark::State &state)
+{
+    const auto path = QFile::encodeName(folder(state.range(0)));
+    for (auto _ : state) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR *dir = ::fdopendir(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+        qint64 total = 0;
+        while (const dirent *entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            struct statx info;
+            if (::statx(fd, entry->d_name, AT_NO_AUTOMOUNT,
+                        STATX_TYPE | STATX_MTIME | STATX_CTIME | STATX_SIZE, &info)
+                == 0)
+                total += qint64(info.stx_size);
+        }
+        ::closedir(dir);
+        ::close(fd);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void load(benchmark::State &state)
+{
+    const auto url = QUrl::fromLocalFile(folder(state.range(0)) + u'/');
+    const auto key = SortKey::allCases().at(state.range(1));
+    state.SetLabel(key.rawValue().toStdString());
+    for (auto _ : state) {
+        auto entries = DirectoryLoader::load(url, QString(), key, true);
+        if (entries.size() != state.range(0))
+            state.SkipWithError("wrong item count");
+        benchmark::DoNotOptimize(entries);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void loadFiltered(benchmark::State &state)
+{
+    const auto url = QUrl::fromLocalFile(folder(state.range(0)) + u'/');
+    for (auto _ : state) {
+        auto entries = DirectoryLoader::load(url, QStringLiteral(" report "), SortKey::name, true);
+        benchmark::DoNotOptimize(entries);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void qdirSortedByName(benchmark::State &state)
+{
+    const QDir dir(folder(state.range(0)));
+    for (auto _ : state) {
+        auto infos = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot,
+                                       QDir::Name | QDir::DirsFirst | QDir::IgnoreCase);
+        benchmark::DoNotOptimize(infos);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Every row is the median of the same number of repetitions.
+void configure(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->Repetitions(repetitions)
+            ->ReportAggregatesOnly(true)
+            ->ComputeStatistics("min",
+                                [](const std::vector<double> &values) {
+                                    return *std::min_element(values.begin(), values.end());
+                                })
+            ->Unit(benchmark::kMillisecond);
+}
+
+void registerBenchmarks()
+{
+    for (const int size : folderSizes) {
+        configure(benchmark::RegisterBenchmark("floor", bareReadWithStatx)->Arg(size));
+        for (qsizetype key = 0; key < SortKey::allCases().size(); ++key)
+            configure(benchmark::RegisterBenchmark("load", load)->Args({ size, key }));
+        configure(benchmark::RegisterBenchmark("loadFiltered", loadFiltered)->Arg(size));
+        configure(benchmark::RegisterBenchmark("qdirSortedByName", qdirSortedByName)->Arg(size));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/quaddle-bench-XXXXXX"));
+    if (!temporary.isValid())
+        return 1;
+    root = &temporary;
+
+    registerBenchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    root = nullptr;
+    return 0;
+}
