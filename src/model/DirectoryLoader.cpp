@@ -14,19 +14,7 @@ namespace {
 using platform::FileSystem;
 using platform::LocalizedCollator;
 
-// What the order of one item depends on, read from a listed item or from an
-// entry without copying anything.
-struct SortFields
-{
-    const QString &name;
-    bool isDirectory;
-    const std::optional<QDateTime> &modified;
-    const std::optional<QDateTime> &added;
-    qint64 size;
-    const std::optional<QString> &kind;
-};
-
-// What the sort compares for one item, gathered once so that a comparison
+// What the sort compares for one entry, gathered once so that a comparison
 // reads integers and, only when those tie, bytes of one contiguous buffer of
 // collation keys.
 struct Row
@@ -59,14 +47,12 @@ quint64 prefixWord(const char *key, qsizetype length, qsizetype from)
 
 // Ranks of the distinct kinds in collation order (equal kinds share a rank),
 // so that a sort by kind compares integers. An absent kind is the empty text.
-template<typename FieldsAt>
-QHash<QString, qint64> kindRanks(qsizetype count, const FieldsAt &fieldsAt,
-                                 const LocalizedCollator &collator)
+QHash<QString, qint64> kindRanks(const QList<FileEntry> &entries, const LocalizedCollator &collator)
 {
     QHash<QString, qint64> ranks;
     ranks.insert(QString(), 0);
-    for (qsizetype i = 0; i < count; ++i)
-        ranks.insert(fieldsAt(i).kind.value_or(QString()), 0);
+    for (const auto &entry : entries)
+        ranks.insert(entry.kind.value_or(QString()), 0);
     std::vector<std::pair<QByteArray, QString>> kinds;
     kinds.reserve(ranks.size());
     for (auto it = ranks.cbegin(); it != ranks.cend(); ++it)
@@ -83,77 +69,102 @@ QHash<QString, qint64> kindRanks(qsizetype count, const FieldsAt &fieldsAt,
     return ranks;
 }
 
-// The items' indexes in the order of the sort key (a stable sort).
-template<typename FieldsAt>
-std::vector<Row> orderedRows(qsizetype count, const FieldsAt &fieldsAt, SortKey sortKey,
-                             bool ascending)
+// Orders entries by a sort key. Entries are added in listing order with
+// their names, whose collation keys are made at once, so that the names
+// need not be kept; the stable sort then keeps equal entries in that order.
+class EntryOrder
 {
-    const auto &collator = LocalizedCollator::current();
-    const auto ranks = sortKey == SortKey::kind ? kindRanks(count, fieldsAt, collator)
-                                                : QHash<QString, qint64>();
-    QByteArray keys;
-    keys.reserve(count * 24);
-    // Offsets into the key buffer are 32 bits wide: a folder's names would
-    // need gigabytes to overflow them.
-    std::vector<Row> rows(static_cast<size_t>(count));
-    for (qsizetype i = 0; i < count; ++i) {
-        const SortFields fields = fieldsAt(i);
-        auto &row = rows[size_t(i)];
-        row.index = quint32(i);
-        row.isDirectory = fields.isDirectory;
-        row.keyOffset = quint32(keys.size());
-        collator.appendSortKey(fields.name, keys);
-        row.keyLength = quint32(keys.size() - row.keyOffset);
-        switch (sortKey) {
+public:
+    EntryOrder(SortKey sortKey, bool ascending)
+        : m_sortKey(sortKey)
+        , m_ascending(ascending)
+        , m_collator(LocalizedCollator::current())
+    {}
+
+    void reserve(qsizetype count)
+    {
+        m_rows.reserve(size_t(count));
+        m_keys.reserve(count * 24);
+    }
+
+    void append(const QString &name, const FileEntry &entry)
+    {
+        // Offsets into the key buffer are 32 bits wide: a folder's names
+        // would need gigabytes to overflow them.
+        Row row;
+        row.index = quint32(m_rows.size());
+        row.isDirectory = entry.isDirectory;
+        row.keyOffset = quint32(m_keys.size());
+        m_collator.appendSortKey(name, m_keys);
+        row.keyLength = quint32(m_keys.size() - row.keyOffset);
+        switch (m_sortKey) {
         case SortKey::name:
+        case SortKey::kind:
             break;
         case SortKey::dateModified:
-            row.primary = msecs(fields.modified);
+            row.primary = msecs(entry.modified);
             break;
         case SortKey::dateAdded:
-            row.primary = msecs(fields.added);
+            row.primary = msecs(entry.added);
             break;
         case SortKey::size:
-            row.primary = fields.size;
-            break;
-        case SortKey::kind:
-            row.primary = ranks.value(fields.kind.value_or(QString()));
+            row.primary = entry.size.value_or(0);
             break;
         }
-    }
-    // The buffer is complete, so its data no longer moves.
-    const char *keyData = keys.constData();
-    for (auto &row : rows) {
-        row.namePrefix[0] = prefixWord(keyData + row.keyOffset, row.keyLength, 0);
-        row.namePrefix[1] = prefixWord(keyData + row.keyOffset, row.keyLength, 8);
+        m_rows.push_back(row);
     }
 
-    // Only the name order groups folders first, whatever the direction; the
-    // direction turns the primary value and the name tie-break around.
-    const bool foldersFirst = sortKey == SortKey::name;
-    std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
-        if (foldersFirst && a.isDirectory != b.isDirectory)
-            return a.isDirectory;
-        int order = a.primary < b.primary ? -1 : a.primary > b.primary ? 1 : 0;
-        for (int word = 0; word < 2 && order == 0; ++word) {
-            if (a.namePrefix[word] != b.namePrefix[word])
-                order = a.namePrefix[word] < b.namePrefix[word] ? -1 : 1;
+    /// The entries, which were added in the same order, sorted.
+    QList<FileEntry> sorted(QList<FileEntry> &&entries)
+    {
+        if (m_sortKey == SortKey::kind) {
+            const auto ranks = kindRanks(entries, m_collator);
+            for (auto &row : m_rows)
+                row.primary = ranks.value(entries[row.index].kind.value_or(QString()));
         }
-        if (order == 0)
-            order = LocalizedCollator::compareKeys(
-                    QByteArrayView(keyData + a.keyOffset, a.keyLength),
-                    QByteArrayView(keyData + b.keyOffset, b.keyLength));
-        return ascending ? order < 0 : order > 0;
-    });
-    return rows;
-}
+        // The buffer is complete, so its data no longer moves.
+        const char *keys = m_keys.constData();
+        for (auto &row : m_rows) {
+            row.namePrefix[0] = prefixWord(keys + row.keyOffset, row.keyLength, 0);
+            row.namePrefix[1] = prefixWord(keys + row.keyOffset, row.keyLength, 8);
+        }
 
-// The size of a loaded entry: the total size, else the file size, else 0.
-qint64 sizeOf(const platform::ResourceValues &values)
-{
-    return values.totalFileSize.value_or(values.fileSize.value_or(0));
-}
+        // Only the name order groups folders first, whatever the direction;
+        // the direction turns the primary value and the name tie-break around.
+        const bool foldersFirst = m_sortKey == SortKey::name;
+        const bool ascending = m_ascending;
+        std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row &a, const Row &b) {
+            if (foldersFirst && a.isDirectory != b.isDirectory)
+                return a.isDirectory;
+            int order = a.primary < b.primary ? -1 : a.primary > b.primary ? 1 : 0;
+            for (int word = 0; word < 2 && order == 0; ++word) {
+                if (a.namePrefix[word] != b.namePrefix[word])
+                    order = a.namePrefix[word] < b.namePrefix[word] ? -1 : 1;
+            }
+            if (order == 0)
+                order = LocalizedCollator::compareKeys(
+                        QByteArrayView(keys + a.keyOffset, a.keyLength),
+                        QByteArrayView(keys + b.keyOffset, b.keyLength));
+            return ascending ? order < 0 : order > 0;
+        });
 
+        QList<FileEntry> result;
+        result.reserve(entries.size());
+        for (const auto &row : m_rows)
+            result.append(std::move(entries[row.index]));
+        return result;
+    }
+
+private:
+    SortKey m_sortKey;
+    bool m_ascending;
+    const LocalizedCollator &m_collator;
+    std::vector<Row> m_rows;
+    QByteArray m_keys;
+};
+
+// An item whose values could not be read is a file with no dates, size 0
+// and no kind.
 FileEntry entryFrom(FileSystem::Item &item)
 {
     FileEntry entry;
@@ -165,7 +176,7 @@ FileEntry entryFrom(FileSystem::Item &item)
     entry.isDirectory = values.isDirectory;
     entry.modified = values.contentModificationDate;
     entry.added = values.addedToDirectoryDate;
-    entry.size = sizeOf(values);
+    entry.size = values.totalFileSize.value_or(values.fileSize.value_or(0));
     entry.kind = std::move(values.localizedTypeDescription);
     return entry;
 }
@@ -183,21 +194,11 @@ QString nameOf(const QUrl &url)
 
 QList<FileEntry> DirectoryLoader::sorted(QList<FileEntry> entries, SortKey sortKey, bool ascending)
 {
-    QStringList names;
-    names.reserve(entries.size());
+    EntryOrder order(sortKey, ascending);
+    order.reserve(entries.size());
     for (const auto &entry : entries)
-        names.append(nameOf(entry.url));
-    const auto fieldsAt = [&](qsizetype i) {
-        const auto &entry = entries[i];
-        return SortFields{ names[i],    entry.isDirectory,      entry.modified,
-                           entry.added, entry.size.value_or(0), entry.kind };
-    };
-    const auto rows = orderedRows(entries.size(), fieldsAt, sortKey, ascending);
-    QList<FileEntry> result;
-    result.reserve(entries.size());
-    for (const auto &row : rows)
-        result.append(std::move(entries[row.index]));
-    return result;
+        order.append(nameOf(entry.url), entry);
+    return order.sorted(std::move(entries));
 }
 
 QString DirectoryLoader::preparedFilter(const QString &filter)
@@ -220,31 +221,14 @@ QList<FileEntry> DirectoryLoader::load(const QUrl &url, const QString &filter, S
     if (!prepared.isEmpty())
         includes = [&](const QString &name) { return name.toLower().contains(prepared); };
 
-    auto items = FileSystem::contentsOfDirectory(url, FileSystem::ListingOption::skipsHiddenFiles,
-                                                 includes);
-    if (!items)
-        return {};
-
-    // An item whose values could not be read is a file with no dates, size 0
-    // and no kind.
-    static const std::optional<QDateTime> noDate;
-    static const std::optional<QString> noKind;
-    const auto fieldsAt = [&](qsizetype i) {
-        const auto &item = (*items)[i];
-        if (!item.values)
-            return SortFields{ item.name, false, noDate, noDate, 0, noKind };
-        const auto &values = *item.values;
-        return SortFields{ item.name,
-                           values.isDirectory,
-                           values.contentModificationDate,
-                           values.addedToDirectoryDate,
-                           sizeOf(values),
-                           values.localizedTypeDescription };
-    };
-    const auto rows = orderedRows(items->size(), fieldsAt, sortKey, ascending);
     QList<FileEntry> entries;
-    entries.reserve(items->size());
-    for (const auto &row : rows)
-        entries.append(entryFrom((*items)[row.index]));
-    return entries;
+    EntryOrder order(sortKey, ascending);
+    const bool listed = FileSystem::visitContents(url, FileSystem::ListingOption::skipsHiddenFiles,
+                                                  includes, [&](FileSystem::Item &&item) {
+                                                      entries.append(entryFrom(item));
+                                                      order.append(item.name, entries.constLast());
+                                                  });
+    if (!listed)
+        return {};
+    return order.sorted(std::move(entries));
 }

@@ -140,11 +140,14 @@ struct NameList
     bool hasHiddenFile{ false };
 };
 
+// Takes over the descriptor, which it closes.
 bool readNames(int dirfd, NameList &list)
 {
     DIR *dir = ::fdopendir(dirfd);
-    if (!dir)
+    if (!dir) {
+        ::close(dirfd);
         return false;
+    }
     errno = 0;
     while (const dirent *entry = ::readdir(dir)) {
         const char *name = entry->d_name;
@@ -166,21 +169,32 @@ std::optional<QList<FileSystem::Item>> FileSystem::contentsOfDirectory(const QUr
                                                                        ListingOptions options,
                                                                        const NameFilter &includes)
 {
-    if (!folder.isLocalFile())
+    QList<Item> items;
+    if (!visitContents(folder, options, includes,
+                       [&](Item &&item) { items.append(std::move(item)); }))
         return std::nullopt;
+    return items;
+}
+
+bool FileSystem::visitContents(const QUrl &folder, ListingOptions options,
+                               const NameFilter &includes,
+                               const std::function<void(Item &&item)> &visit)
+{
+    if (!folder.isLocalFile())
+        return false;
     auto folderPath = folder.toLocalFile();
     if (!folderPath.endsWith(u'/'))
         folderPath += u'/';
     Descriptor fd(
             ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0)
-        return std::nullopt;
+        return false;
     // The stream takes over the descriptor; a duplicate stays open for the
     // status calls, which resolve names relative to the folder itself.
     Descriptor statusFd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
     NameList names;
     if (statusFd.get() < 0 || !readNames(fd.release(), names))
-        return std::nullopt;
+        return false;
 
     const auto hidden = names.hasHiddenFile ? hiddenNames(statusFd.get()) : QSet<QByteArray>();
     const bool skipsHidden = options.testFlag(ListingOption::skipsHiddenFiles);
@@ -191,8 +205,6 @@ std::optional<QList<FileSystem::Item>> FileSystem::contentsOfDirectory(const QUr
     const auto base = QUrl::fromLocalFile(folderPath);
     const auto basePath = base.path().replace(u'%', QLatin1String("%25"));
 
-    QList<Item> items;
-    items.reserve(static_cast<qsizetype>(names.ranges.size()));
     for (const auto &[offset, length] : names.ranges) {
         const char *rawName = names.bytes.data() + offset;
         const bool isHidden
@@ -219,9 +231,9 @@ std::optional<QList<FileSystem::Item>> FileSystem::contentsOfDirectory(const QUr
             path += u'/';
         item.url = base;
         item.url.setPath(path, QUrl::TolerantMode);
-        items.append(std::move(item));
+        visit(std::move(item));
     }
-    return items;
+    return true;
 }
 
 std::optional<ResourceValues> FileSystem::resourceValues(const QUrl &url)

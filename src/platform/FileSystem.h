@@ -70,6 +70,13 @@ public:
                                                           ListingOptions options,
                                                           const NameFilter &includes = {});
 
+    /// The same listing, handing each item to the visitor as soon as it is
+    /// read instead of gathering a list; false when the folder cannot be
+    /// read, before any item is visited.
+    static bool visitContents(const QUrl &folder, ListingOptions options,
+                              const NameFilter &includes,
+                              const std::function<void(Item &&item)> &visit);
+
     /// The resource values of one local item; absent when it cannot be read.
     static std::optional<ResourceValues> resourceValues(const QUrl &url);
 };
