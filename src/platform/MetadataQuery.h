@@ -77,8 +77,6 @@ public:
     bool start();
     void stop();
     bool isStarted() const { return m_started; }
-    /// Whether the first complete set of results has arrived.
-    bool isGathering() const { return m_started && !m_gathered; }
 
     void disableUpdates();
     void enableUpdates();
