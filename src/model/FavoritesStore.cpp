@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -113,12 +114,12 @@ QList<QUrl> FavoritesStore::defaultFavorites(const QUrl &home)
              folderURL(QStringLiteral("/Applications")) };
 }
 
-QString FavoritesStore::symbol(const QUrl &url, const QUrl &home)
+QHash<QString, QString> FavoritesStore::symbolTable(const QUrl &home)
 {
     struct Row
     {
         const char *suffix;
-        std::optional<QStandardPaths::StandardLocation> location;
+        QStandardPaths::StandardLocation location;
         const char *symbol;
     };
     static const Row rows[] = {
@@ -130,20 +131,32 @@ QString FavoritesStore::symbol(const QUrl &url, const QUrl &home)
         { "/Pictures", QStandardPaths::PicturesLocation, "photo" },
         { "/Public", QStandardPaths::PublicShareLocation, "person.crop.square" },
     };
+    const QString homePath = plainPath(home);
+    QHash<QString, QString> table;
+    // The desktop's own user folders count as well, so that a Desktop the
+    // user named otherwise keeps its symbol; the fixed names come last and
+    // win where both name one path.
+    for (const Row &row : rows) {
+        if (const auto folder = userFolder(row.location, homePath))
+            table.insert(*folder, QLatin1String(row.symbol));
+    }
+    for (const Row &row : rows)
+        table.insert(homePath + QLatin1String(row.suffix), QLatin1String(row.symbol));
+    table.insert(QStringLiteral("/Applications"), QStringLiteral("square.grid.3x3"));
+    table.insert(homePath, QStringLiteral("house"));
+    return table;
+}
+
+QString FavoritesStore::symbol(const QUrl &url, const QHash<QString, QString> &table)
+{
     // Paths compare as text: another spelling of the same folder (letter
     // case, a symbolic link) is just a folder.
-    const QString path = plainPath(url);
-    const QString homePath = plainPath(home);
-    if (path == homePath)
-        return QStringLiteral("house");
-    for (const Row &row : rows) {
-        if (path == homePath + QLatin1String(row.suffix)
-            || (row.location && userFolder(*row.location, homePath) == path))
-            return QLatin1String(row.symbol);
-    }
-    if (path == QLatin1String("/Applications"))
-        return QStringLiteral("square.grid.3x3");
-    return QStringLiteral("folder");
+    return table.value(plainPath(url), QStringLiteral("folder"));
+}
+
+QString FavoritesStore::symbol(const QUrl &url, const QUrl &home)
+{
+    return symbol(url, symbolTable(home));
 }
 
 void FavoritesStore::setSyncWithFinder(bool sync)
@@ -206,29 +219,31 @@ void FavoritesStore::saveUserList(const QList<UserBookmark> &list)
     defaults().set(bookmarksKey, bookmarks);
 }
 
-SidebarItem FavoritesStore::item(const QUrl &url, const QString &title) const
+SidebarItem FavoritesStore::item(const QUrl &url, const QString &title,
+                                 const QHash<QString, QString> &symbols)
 {
-    return { plainPath(url), title, symbol(url, m_home), url };
+    return { plainPath(url), title, symbol(url, symbols), url };
 }
 
 void FavoritesStore::reload()
 {
     QList<SidebarItem> items{ recentsItem() };
+    const auto symbols = symbolTable(m_home);
     if (m_syncWithFinder) {
         const auto finder = FinderFavoritesReader::read(
                 FinderFavoritesReader::candidatePaths(plainPath(m_home)));
         if (finder.favorites.isEmpty() && !finder.containsRecents) {
             setFinderAccessDenied(true);
             for (const UserBookmark &bookmark : loadUserList())
-                items.append(item(bookmark.url, lastPathComponent(bookmark.url)));
+                items.append(item(bookmark.url, lastPathComponent(bookmark.url), symbols));
         } else {
             setFinderAccessDenied(false);
             for (const auto &favorite : finder.favorites)
-                items.append(item(favorite.url, favorite.name));
+                items.append(item(favorite.url, favorite.name, symbols));
         }
     } else {
         for (const UserBookmark &bookmark : loadUserList())
-            items.append(item(bookmark.url, lastPathComponent(bookmark.url)));
+            items.append(item(bookmark.url, lastPathComponent(bookmark.url), symbols));
     }
     setItems(items);
 }

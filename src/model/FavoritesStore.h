@@ -4,6 +4,7 @@
 #include "SidebarItem.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -75,7 +76,11 @@ private:
     QList<UserBookmark> loadUserList() const;
     static void saveUserList(const QList<UserBookmark> &list);
     void reload();
-    SidebarItem item(const QUrl &url, const QString &title) const;
+    /// Symbols by path, for the home folder.
+    static QHash<QString, QString> symbolTable(const QUrl &home);
+    static QString symbol(const QUrl &url, const QHash<QString, QString> &table);
+    static SidebarItem item(const QUrl &url, const QString &title,
+                            const QHash<QString, QString> &symbols);
 
     QUrl m_home;
     QList<SidebarItem> m_items;
