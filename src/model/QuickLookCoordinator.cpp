@@ -16,9 +16,9 @@ QuickLookCoordinator::~QuickLookCoordinator()
 {
     // The panel holds its data source weakly; leave it none rather than
     // dangling.
-    if (auto *panel = PreviewPanel::shared(); panel && panel->dataSource() == this) {
-        panel->setDataSource(nullptr);
-        panel->reloadData();
+    if (m_panel && m_panel->dataSource() == this) {
+        m_panel->setDataSource(nullptr);
+        m_panel->reloadData();
     }
 }
 
@@ -38,6 +38,7 @@ void QuickLookCoordinator::toggle(const QUrl &url)
         return;
     }
     m_item = std::make_unique<QLItem>(url);
+    m_panel = panel;
     panel->setDataSource(this);
     panel->reloadData();
 

@@ -50,4 +50,6 @@ private:
     std::unique_ptr<QLItem> m_item;
     QMetaObject::Connection m_cancellable;
     QPointer<BrowserState> m_boundState;
+    /// The panel this coordinator made itself the data source of.
+    QPointer<platform::PreviewPanel> m_panel;
 };

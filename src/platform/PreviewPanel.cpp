@@ -187,21 +187,22 @@ void PreviewPanel::showImage(const QString &path)
     const auto generation = m_generation;
     const auto side = int(maximumImageSide * std::max<qreal>(1.0, devicePixelRatioF()));
     QPointer<PreviewPanel> self(this);
-    QThreadPool::globalInstance()->start([self, generation, path, side] {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        auto size = reader.size();
-        if (size.isValid() && (size.width() > side || size.height() > side))
-            reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
-        auto image = reader.read();
-        MainQueue::async([self, generation, image = std::move(image)] {
-            if (!self || self->m_generation != generation || image.isNull())
-                return;
-            self->m_image = image;
-            self->updateImageLabel();
-            self->present(Content::image);
-        });
-    });
+    QThreadPool::globalInstance()->start(
+            [self = std::move(self), generation, path, side]() mutable {
+                QImageReader reader(path);
+                reader.setAutoTransform(true);
+                auto size = reader.size();
+                if (size.isValid() && (size.width() > side || size.height() > side))
+                    reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
+                auto image = reader.read();
+                MainQueue::async([self = std::move(self), generation, image = std::move(image)] {
+                    if (!self || self->m_generation != generation || image.isNull())
+                        return;
+                    self->m_image = image;
+                    self->updateImageLabel();
+                    self->present(Content::image);
+                });
+            });
 }
 
 void PreviewPanel::showIcon(const QUrl &url)
