@@ -125,10 +125,12 @@ std::optional<QImage> fileTypeIcon(const QUrl &url, const QSize &points, qreal s
     return image;
 }
 
+/// Never destroyed: joining its threads after the application is gone would
+/// hand their answers to a main queue that no longer exists.
 QThreadPool &thumbnailPool()
 {
-    static QThreadPool pool;
-    return pool;
+    static auto *pool = new QThreadPool;
+    return *pool;
 }
 
 ThumbnailGenerator *g_replacement = nullptr;
