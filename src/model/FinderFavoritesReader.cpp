@@ -1,12 +1,12 @@
 #include "FinderFavoritesReader.h"
 
 #include "Bookmarks.h"
+#include "FileSystem.h"
 #include "KeyedUnarchiver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <optional>
 
@@ -26,17 +26,6 @@ std::optional<QByteArray> readWhole(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return data;
-}
-
-/// The name the desktop shows for a folder: its own name, and the volume's
-/// name for the root of a file system.
-QString localizedName(const QString &path)
-{
-    const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
-    if (!name.isEmpty())
-        return name;
-    const QString volume = QStorageInfo(path).displayName();
-    return volume.isEmpty() ? QDir::cleanPath(path) : volume;
 }
 
 } // namespace
@@ -98,10 +87,17 @@ Result read(const QStringList &candidates)
                 platform::Bookmarks::withoutUI | platform::Bookmarks::withoutMounting);
         if (!resolved || !resolved.value->url.isLocalFile())
             continue;
-        const QString path = resolved.value->url.toLocalFile();
-        if (!QFileInfo(path).isDir())
+        const QUrl &url = resolved.value->url;
+        const auto values = platform::FileSystem::resourceValues(url);
+        if (!values || !values->isDirectory)
             continue;
-        result.favorites.append({ localizedName(path), resolved.value->url });
+        // Without a name of its own (the root), the last path component.
+        QString shown = values->localizedName;
+        if (shown.isEmpty())
+            shown = url.adjusted(QUrl::StripTrailingSlash).fileName();
+        if (shown.isEmpty())
+            shown = QStringLiteral("/");
+        result.favorites.append({ shown, url });
     }
     return result;
 }

@@ -1,48 +1,10 @@
 #include "RecentsStore.h"
 
+#include "FileSystem.h"
 #include "MetadataQuery.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMimeDatabase>
-
-namespace {
-
-/// The resource values that an entry is built from.
-struct ResourceValues
-{
-    bool isDirectory{ false };
-    bool isPackage{ false };
-    std::optional<QDateTime> modified;
-    std::optional<QDateTime> added;
-    std::optional<qint64> fileSize;
-    std::optional<QString> typeDescription;
-};
-
-std::optional<ResourceValues> readResourceValues(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return std::nullopt;
-    ResourceValues values;
-    values.isDirectory = info.isDir();
-    values.isPackage = values.isDirectory && RecentsStore::isPackage(path);
-    if (const auto modified = info.lastModified(); modified.isValid())
-        values.modified = modified.toUTC();
-    // The status-change time is the closest this file system keeps to the
-    // date an item was added to its folder.
-    if (const auto changed = info.metadataChangeTime(); changed.isValid())
-        values.added = changed.toUTC();
-    if (info.isFile())
-        values.fileSize = info.size();
-    static const QMimeDatabase mimeDatabase;
-    const auto type = mimeDatabase.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
-    if (type.isValid())
-        values.typeDescription = type.comment();
-    return values;
-}
-
-} // namespace
 
 RecentsStore::RecentsStore(std::unique_ptr<platform::MetadataQuery> query, QObject *parent)
     : QObject(parent)
@@ -152,23 +114,25 @@ void RecentsStore::publishResults()
         if (path.startsWith(libraryPrefix) || path.contains(QStringLiteral("/.Trash/"))
             || QFileInfo(path).fileName().startsWith(QLatin1Char('.')))
             continue;
-        const auto values = readResourceValues(path);
-        if (values && values->isDirectory && !values->isPackage)
+        const QUrl fileURL = QUrl::fromLocalFile(path);
+        const auto values = platform::FileSystem::resourceValues(fileURL);
+        const bool isDirectory = values && values->isDirectory;
+        if (isDirectory && !isPackage(path))
             continue;
 
         FileEntry entry;
-        const bool isDirectory = values && values->isDirectory;
-        QString urlPath = path;
-        if (isDirectory && !urlPath.endsWith(QLatin1Char('/')))
-            urlPath += QLatin1Char('/');
-        entry.url = QUrl::fromLocalFile(urlPath);
+        // Packages are folders on disk and carry a folder URL's slash.
+        entry.url = isDirectory && !path.endsWith(QLatin1Char('/'))
+                            ? QUrl::fromLocalFile(path + QLatin1Char('/'))
+                            : fileURL;
         entry.isDirectory = isDirectory;
+        entry.size = 0;
         if (values) {
-            entry.modified = values->modified;
-            entry.added = values->added;
-            entry.kind = values->typeDescription;
+            entry.modified = values->contentModificationDate;
+            entry.added = values->addedToDirectoryDate;
+            entry.size = values->totalFileSize.value_or(values->fileSize.value_or(0));
+            entry.kind = values->localizedTypeDescription;
         }
-        entry.size = values && values->fileSize ? *values->fileSize : 0;
         entries.append(std::move(entry));
     }
     setEntries(entries);
