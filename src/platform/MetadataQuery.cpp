@@ -3,7 +3,6 @@
 #include "NotificationCenter.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QPointer>
@@ -13,6 +12,11 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <limits>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -82,34 +86,63 @@ QHash<QString, QDateTime> readRecentlyUsed(const QString &path)
     return dates;
 }
 
+QDateTime changeDate(const struct stat &status)
+{
+    return QDateTime::fromMSecsSinceEpoch(
+            qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000, Qt::UTC);
+}
+
+/// Walks one scope with one directory read and one status call per entry;
+/// names stay bytes until an entry turns out to be a result.
+void crawlScope(const Pass &pass, const QString &scope, const QHash<QString, QDateTime> &lastUsed,
+                QList<MetadataItem> &items)
+{
+    const qint64 since
+            = pass.since ? pass.since->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    QList<std::pair<QByteArray, int>> folders{ { QFile::encodeName(QDir::cleanPath(scope)), 0 } };
+    while (!folders.isEmpty()) {
+        const auto [folder, depth] = folders.takeLast();
+        DIR *stream = ::opendir(folder.constData());
+        if (!stream)
+            continue;
+        const int descriptor = ::dirfd(stream);
+        while (const dirent *entry = ::readdir(stream)) {
+            if (pass.cancelled->load())
+                break;
+            // Dot names are hidden, and "." and ".." are among them.
+            if (entry->d_name[0] == '.')
+                continue;
+            struct stat status
+            {};
+            if (::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0
+                || S_ISLNK(status.st_mode))
+                continue;
+            QByteArray path = folder;
+            if (!path.endsWith('/'))
+                path += '/';
+            path += entry->d_name;
+            if (S_ISDIR(status.st_mode) && depth < maximumDepth)
+                folders.append({ path, depth + 1 });
+            const QDateTime changed = changeDate(status);
+            if (changed.toMSecsSinceEpoch() < since)
+                continue;
+            MetadataItem item{ QFile::decodeName(path), std::nullopt, changed };
+            if (const auto used = lastUsed.constFind(item.path); used != lastUsed.cend())
+                item.lastUsedDate = *used;
+            items.append(std::move(item));
+        }
+        ::closedir(stream);
+    }
+}
+
 QList<MetadataItem> crawl(const Pass &pass)
 {
     const auto lastUsed = readRecentlyUsed(pass.recentlyUsedPath);
     QList<MetadataItem> items;
     for (const QString &scope : pass.scopes) {
-        QList<std::pair<QString, int>> folders{ { QDir::cleanPath(scope), 0 } };
-        while (!folders.isEmpty()) {
-            const auto [folder, depth] = folders.takeLast();
-            // Without QDir::Hidden the walk skips dot names.
-            QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-            while (it.hasNext()) {
-                if (pass.cancelled->load())
-                    return {};
-                const QFileInfo info = it.nextFileInfo();
-                if (info.isSymLink())
-                    continue;
-                const QString path = info.absoluteFilePath();
-                if (info.isDir() && depth < maximumDepth)
-                    folders.append({ path, depth + 1 });
-                const QDateTime changed = info.lastModified().toUTC();
-                if (!changed.isValid() || (pass.since && changed < *pass.since))
-                    continue;
-                MetadataItem item{ path, std::nullopt, changed };
-                if (const auto used = lastUsed.constFind(path); used != lastUsed.cend())
-                    item.lastUsedDate = *used;
-                items.append(std::move(item));
-            }
-        }
+        crawlScope(pass, scope, lastUsed, items);
+        if (pass.cancelled->load())
+            return {};
     }
     MetadataQuery::sort(items, pass.sort);
     return items;
