@@ -156,6 +156,12 @@ TEST_F(FavoritesStoreTest, LaterCreationsDoNotSeedAgain)
 
 TEST_F(FavoritesStoreTest, SyncingWithoutAccessFallsBackUntilTheFileCanBeRead)
 {
+    // The Finder's file is there, but this process may not read it.
+    writeFinderFile({ favorite(QString("Recents"), std::nullopt),
+                      favorite(QString("My Projects"), bookmark(homePath("Projects"))),
+                      favorite(QString("Shared"), bookmark(homePath("Shared"))) });
+    const QString finderFile = FinderFavoritesReader::candidatePaths(homePath())[1];
+    ASSERT_TRUE(QFile::setPermissions(finderFile, QFileDevice::WriteOwner));
     defaults().setBool(FavoritesStore::syncWithFinderKey, true);
     auto store = makeStore();
     EXPECT_TRUE(store->syncWithFinder());
@@ -163,9 +169,8 @@ TEST_F(FavoritesStoreTest, SyncingWithoutAccessFallsBackUntilTheFileCanBeRead)
     EXPECT_EQ(titles(store->items()).mid(0, 4),
               QStringList({ "Recents", "Desktop", "Documents", "home" }));
 
-    writeFinderFile({ favorite(QString("Recents"), std::nullopt),
-                      favorite(QString("My Projects"), bookmark(homePath("Projects"))),
-                      favorite(QString("Shared"), bookmark(homePath("Shared"))) });
+    ASSERT_TRUE(
+            QFile::setPermissions(finderFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     store->setSyncWithFinder(false);
     EXPECT_FALSE(defaults().boolForKey(FavoritesStore::syncWithFinderKey));
     EXPECT_TRUE(store->finderAccessDenied()) << "turning syncing off leaves the flag";
