@@ -157,10 +157,14 @@ Downloader::~Downloader()
 
 Downloader &Downloader::shared()
 {
-    if (!g_shared) {
+    // Its thread must end while the application object still exists, so it
+    // goes with that object rather than with the static objects.
+    static const bool created = [] {
         g_shared = new Downloader;
         qAddPostRoutine(stopShared);
-    }
+        return true;
+    }();
+    Q_UNUSED(created);
     return *g_shared;
 }
 

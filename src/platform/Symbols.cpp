@@ -107,7 +107,9 @@ void Symbols::installIconTheme()
             paths.append(folder);
     }
     QIcon::setThemeSearchPaths(paths);
-    if (QIcon::themeName().isEmpty())
+    // hicolor is only the base every theme inherits from; it draws none of
+    // the symbolic icons the table names.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QString::fromLatin1(kDefaultTheme));
     if (QIcon::fallbackThemeName().isEmpty()
         || QIcon::fallbackThemeName() == QLatin1String("hicolor"))

@@ -10,6 +10,7 @@ namespace platform {
 
 /// Icons for the SF Symbols names the interface is written against, drawn
 /// from the desktop's icon theme (Adwaita when the desktop names none).
+/// Main thread only, as every use of QIcon.
 class Symbols
 {
 public:
@@ -29,7 +30,7 @@ public:
     /// Makes the theme icons findable where the platform sets up no theme
     /// (the offscreen platform, bare window managers): adds the XDG icon
     /// folders to the search path and uses Adwaita. Runs once; icon() calls
-    /// it, and anyone drawing theme icons directly may too. Main thread only.
+    /// it, and anyone drawing theme icons directly may too.
     static void installIconTheme();
 };
 
