@@ -12,9 +12,30 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 namespace {
+
+// A temporary file is private (0600); the saved download should get what any
+// new file the user makes gets: 0666 less the process's umask.
+void giveOrdinaryPermissions(QFile &file)
+{
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const auto value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    mask = static_cast<mode_t>(value);
+            }
+        }
+    }
+    ::chmod(QFile::encodeName(file.fileName()).constData(), 0666 & ~mask);
+}
 
 Downloader *g_shared = nullptr;
 
@@ -225,6 +246,7 @@ void Downloader::start(const QUrl &url, const Completion &completion)
                              result.error = file->errorString();
                          if (result.error.isEmpty()) {
                              file->close();
+                             giveOrdinaryPermissions(*file);
                              result.temporaryFile = file->fileName();
                              result.suggestedFilename = filenameFromContentDisposition(
                                      reply->rawHeader("Content-Disposition"));

@@ -72,6 +72,7 @@ struct Outcome
     bool onMainThread{ true };
     Downloader::Result result;
     QByteArray contents;
+    QFileDevice::Permissions permissions;
 };
 
 std::shared_ptr<Outcome> start(Downloader &downloader, const QUrl &url)
@@ -85,6 +86,7 @@ std::shared_ptr<Outcome> start(Downloader &downloader, const QUrl &url)
             QFile file(*result.temporaryFile);
             if (file.open(QIODevice::ReadOnly))
                 outcome->contents = file.readAll();
+            outcome->permissions = file.permissions();
         }
         outcome->done = true;
     });
@@ -120,6 +122,8 @@ TEST_F(DownloaderTest, DeliversTheBodyAndTheSuggestedNameOnItsOwnThread)
     EXPECT_EQ(outcome->contents, QByteArray("%PDF-body"));
     EXPECT_EQ(outcome->result.suggestedFilename, QStringLiteral("r.pdf"));
     EXPECT_TRUE(outcome->result.error.isEmpty());
+    EXPECT_TRUE(outcome->permissions & QFileDevice::ReadOther)
+            << "a saved download is not left private like a temporary file";
     EXPECT_FALSE(QFileInfo::exists(*outcome->result.temporaryFile))
             << "the temporary file is removed once the completion returns";
 }
