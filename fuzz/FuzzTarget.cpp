@@ -23,8 +23,44 @@ enum Reader : uint8_t {
     // XML in, through the binary writer and reader, and back: both forms
     // must carry the same values.
     PropertyListRoundTrip = 4,
+    // Binary in, written and read again: the second writing must give the
+    // same bytes as the first.
+    BinaryRoundTrip = 5,
     // Further readers (the bookmark resolver) take the next values.
 };
+
+// Counts the values of a tree as a walk meets them, up to a cap: shared
+// objects of a binary list may unfold into far more values than its size.
+qint64 treeSize(const QVariant &value, qint64 cap)
+{
+    qint64 count = 1;
+    if (value.typeId() == QMetaType::QVariantList) {
+        for (const auto &element : value.toList()) {
+            count += treeSize(element, cap - count);
+            if (count > cap)
+                break;
+        }
+    } else if (value.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end() && count <= cap; ++it)
+            count += 1 + treeSize(it.value(), cap - count);
+    }
+    return count;
+}
+
+void binaryRoundTrip(const QByteArray &input)
+{
+    const auto value = PropertyList::readBinary(input);
+    // Writing unfolds shared objects; huge unfoldings only cost time here.
+    if (!value || treeSize(*value, 10000) > 10000)
+        return;
+    const auto first = PropertyListWriter::writeBinary(*value);
+    if (!first)
+        std::abort();
+    const auto back = PropertyList::readBinary(*first);
+    if (!back || PropertyListWriter::writeBinary(*back) != first)
+        std::abort();
+}
 
 void roundTrip(const QByteArray &input)
 {
@@ -67,6 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     case PropertyListRoundTrip:
         roundTrip(input);
+        break;
+    case BinaryRoundTrip:
+        binaryRoundTrip(input);
         break;
     default:
         break;

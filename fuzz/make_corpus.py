@@ -9,7 +9,7 @@ import datetime
 import plistlib
 import pathlib
 
-ANY, BINARY, XML, KEYED, ROUND_TRIP = 0, 1, 2, 3, 4
+ANY, BINARY, XML, KEYED, ROUND_TRIP, BINARY_ROUND_TRIP = 0, 1, 2, 3, 4, 5
 
 here = pathlib.Path(__file__).resolve().parent / "corpus"
 here.mkdir(exist_ok=True)
@@ -89,3 +89,5 @@ write("keyed-favorites-binary", KEYED, plistlib.dumps(archive, fmt=plistlib.FMT_
 write("keyed-favorites-xml", KEYED, plistlib.dumps(xml_uids(archive), fmt=plistlib.FMT_XML))
 write("keyed-truncated", KEYED, plistlib.dumps(archive, fmt=plistlib.FMT_BINARY)[:-40])
 write("round-trip-sample", ROUND_TRIP, xml)
+write("binary-round-trip-sample", BINARY_ROUND_TRIP, binary)
+write("binary-round-trip-archive", BINARY_ROUND_TRIP, plistlib.dumps(archive, fmt=plistlib.FMT_BINARY))
