@@ -1,7 +1,6 @@
 #include "PropertyListWriter.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QXmlStreamWriter>
@@ -15,12 +14,6 @@
 namespace platform {
 
 namespace {
-
-const QDateTime &referenceDate()
-{
-    static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
-    return date;
-}
 
 enum class Kind { Boolean, Signed, Unsigned, Real, String, Data, Date, Array, Dictionary, UID };
 
@@ -218,7 +211,8 @@ private:
             real(out, 0x23, value.toDouble());
             return;
         case Kind::Date:
-            real(out, 0x33, double(referenceDate().msecsTo(value.toDateTime())) / 1000.0);
+            real(out, 0x33,
+                 double(PropertyList::referenceDate().msecsTo(value.toDateTime())) / 1000.0);
             return;
         case Kind::Data: {
             const QByteArray data = value.toByteArray();
