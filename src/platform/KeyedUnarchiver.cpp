@@ -112,11 +112,11 @@ QVariant plainValue(const KeyedArchiveObject &object)
     }
     case Shape::Date: {
         const QVariant time = fields.value(QStringLiteral("NS.time"));
-        bool ok = false;
-        const double seconds = time.toDouble(&ok);
-        if (!ok || time.typeId() == QMetaType::QString)
+        const int type = time.typeId();
+        if (type != QMetaType::Double && type != QMetaType::LongLong
+            && type != QMetaType::ULongLong)
             break;
-        if (const auto date = PropertyList::dateFromReferenceSeconds(seconds))
+        if (const auto date = PropertyList::dateFromReferenceSeconds(time.toDouble()))
             return *date;
         break;
     }
