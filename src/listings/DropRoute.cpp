@@ -1,0 +1,6 @@
+#include "DropRoute.h"
+
+DropRoute importDropRoute()
+{
+    return {};
+}
