@@ -1,6 +1,7 @@
 #include "RawDropNSView.h"
 
 #include "Keyboard.h"
+#include "PasteboardTypes.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -15,24 +16,24 @@ RawDropNSView::RawDropNSView(QWidget *target)
 
 const QStringList &RawDropNSView::registeredTypes()
 {
-    static const QStringList types{
-        QStringLiteral("public.file-url"),
-        QStringLiteral("public.url"),
-        QStringLiteral("public.png"),
-        QStringLiteral("public.tiff"),
-        QStringLiteral("com.adobe.pdf"),
-        QStringLiteral("public.rtf"),
-        QStringLiteral("public.html"),
-        QStringLiteral("public.utf8-plain-text"),
-        QStringLiteral("public.utf8-plain-text"),
-        QStringLiteral("public.image"),
-        QStringLiteral("public.jpeg"),
-        QStringLiteral("com.compuserve.gif"),
-        QStringLiteral("public.heic"),
-        QStringLiteral("public.url"),
-        QStringLiteral("public.data"),
-        QStringLiteral("public.item"),
-    };
+    using platform::PasteboardType;
+    using platform::PasteboardTypes;
+    static const QStringList types = [] {
+        QStringList list;
+        for (PasteboardType type :
+             { PasteboardType::fileURL, PasteboardType::URL, PasteboardType::png,
+               PasteboardType::tiff, PasteboardType::pdf, PasteboardType::rtf, PasteboardType::html,
+               PasteboardType::string }) {
+            list.append(PasteboardTypes::identifier(type));
+        }
+        // Some of these repeat a type above; the list is registered as it is.
+        for (const char *identifier :
+             { "public.utf8-plain-text", "public.image", "public.jpeg", "public.gif", "public.heic",
+               "public.url", "public.data", "public.item" }) {
+            list.append(QString::fromLatin1(identifier));
+        }
+        return list;
+    }();
     return types;
 }
 

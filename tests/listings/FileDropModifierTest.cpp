@@ -174,8 +174,23 @@ TEST_F(FileDropModifierTest, ADragWithoutDataIsNotOffered)
     QMimeData empty;
     EXPECT_FALSE(sendDragEnter(&m_listing, &empty).accepted);
     EXPECT_FALSE(m_modifier->isTargeted());
-    EXPECT_EQ(RawDropNSView::registeredTypes().size(), 16);
-    EXPECT_TRUE(RawDropNSView::registeredTypes().contains("public.item"));
+    const QStringList expected{ "public.file-url",
+                                "public.url",
+                                "public.png",
+                                "public.tiff",
+                                "com.adobe.pdf",
+                                "public.rtf",
+                                "public.html",
+                                "public.utf8-plain-text",
+                                "public.utf8-plain-text",
+                                "public.image",
+                                "public.jpeg",
+                                "public.gif",
+                                "public.heic",
+                                "public.url",
+                                "public.data",
+                                "public.item" };
+    EXPECT_EQ(RawDropNSView::registeredTypes(), expected);
 }
 
 TEST_F(FileDropModifierTest, FolderRowsKeepTheListingsRingOn)
