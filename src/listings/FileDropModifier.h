@@ -29,7 +29,10 @@ public:
 
     /// The flag in use: the external one when given, else the modifier's own.
     TargetingFlag &targeting();
-    bool isTargeted() { return targeting().value(); }
+    bool isTargeted() const
+    {
+        return m_externalTargeting ? m_externalTargeting->value() : m_localTargeting.value();
+    }
 
     void setRouteDrop(DropRoute route) { m_routeDrop = std::move(route); }
     DropHighlight *highlight() const { return m_highlight; }
