@@ -1,6 +1,8 @@
 #include "DropRoute.h"
 
+#include "PasteboardDropHandler.h"
+
 DropRoute importDropRoute()
 {
-    return {};
+    return &PasteboardDropHandler::routeDrop;
 }

@@ -1,7 +1,7 @@
 #include "RawDropNSView.h"
 
 #include "Keyboard.h"
-#include "PasteboardTypes.h"
+#include "Pasteboard.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -44,12 +44,9 @@ bool RawDropNSView::isOffered(const QMimeData *data)
 
 Qt::DropAction RawDropNSView::proposedOperation(const QMimeData *data)
 {
-    bool hasFileURLs = false;
-    if (data && data->hasUrls()) {
-        for (const QUrl &url : data->urls())
-            hasFileURLs = hasFileURLs || url.isLocalFile();
-    }
-    if (!hasFileURLs)
+    // Read as the import reads them, so that the cursor and the outcome agree.
+    using platform::Pasteboard;
+    if (!data || Pasteboard::readURLs(data, Pasteboard::URLReading::fileURLsOnly).isEmpty())
         return Qt::CopyAction;
     const bool command
             = platform::Keyboard::currentModifierFlags() & platform::ModifierFlag::command;
