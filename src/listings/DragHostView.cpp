@@ -6,11 +6,10 @@
 #include "Keyboard.h"
 #include "MainQueue.h"
 #include "NotificationCenter.h"
-#include "PasteboardTypes.h"
+#include "Pasteboard.h"
 #include "Workspace.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -45,14 +44,6 @@ QUrl parentFolder(const QUrl &url)
         path.chop(1);
     item.setPath(path);
     return item.resolved(QUrl(QStringLiteral(".")));
-}
-
-// Kept apart so that the general pasteboard is touched in one place only.
-void putPlainTextOnGeneralPasteboard(const QString &text)
-{
-    auto *data = new QMimeData;
-    data->setText(text);
-    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 } // namespace
@@ -130,12 +121,12 @@ QList<QUrl> DragHostView::dragList() const
 std::unique_ptr<QMimeData> DragHostView::dragData(const QList<QUrl> &urls)
 {
     auto data = std::make_unique<QMimeData>();
-    data->setUrls(urls);
+    platform::Pasteboard::writeURLs(data.get(), urls);
     QJsonArray paths;
     for (const QUrl &url : urls)
         paths.append(itemPath(url));
-    data->setData(platform::PasteboardTypes::mimeType(platform::PasteboardType::filenames),
-                  QJsonDocument(paths).toJson(QJsonDocument::Compact));
+    platform::Pasteboard::writeData(data.get(), platform::PasteboardType::filenames,
+                                    QJsonDocument(paths).toJson(QJsonDocument::Compact));
     return data;
 }
 
@@ -205,7 +196,7 @@ void DragHostView::revealInFinder()
 void DragHostView::copyPath()
 {
     if (m_url)
-        putPlainTextOnGeneralPasteboard(itemPath(*m_url));
+        platform::Pasteboard::setGeneralString(itemPath(*m_url));
 }
 
 void DragHostView::openTerminalHere()

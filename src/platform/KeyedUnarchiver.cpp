@@ -2,10 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QTimeZone>
 #include <QUrl>
-
-#include <cmath>
 
 namespace platform {
 
@@ -21,9 +18,6 @@ const QString kClassKey = QStringLiteral("$class");
 const QString kClassNameKey = QStringLiteral("$classname");
 const QString kClassesKey = QStringLiteral("$classes");
 const QString kNull = QStringLiteral("$null");
-
-// Far beyond any real date, yet small enough that milliseconds fit in 64 bits.
-constexpr double kMaxDateSeconds = 1e15;
 
 enum class Shape { Dictionary, Array, String, Data, Url, Date, Other };
 
@@ -118,13 +112,13 @@ QVariant plainValue(const KeyedArchiveObject &object)
     }
     case Shape::Date: {
         const QVariant time = fields.value(QStringLiteral("NS.time"));
-        bool ok = false;
-        const double seconds = time.toDouble(&ok);
-        if (!ok || time.typeId() == QMetaType::QString || !std::isfinite(seconds)
-            || std::fabs(seconds) > kMaxDateSeconds)
+        const int type = time.typeId();
+        if (type != QMetaType::Double && type != QMetaType::LongLong
+            && type != QMetaType::ULongLong)
             break;
-        static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
-        return reference.addMSecs(qint64(std::llround(seconds * 1000.0)));
+        if (const auto date = PropertyList::dateFromReferenceSeconds(time.toDouble()))
+            return *date;
+        break;
     }
     case Shape::Other:
         break;

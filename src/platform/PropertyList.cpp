@@ -18,21 +18,8 @@ namespace {
 constexpr char kBinaryMagic[] = "bplist00";
 constexpr quint64 kHeaderSize = 8;
 constexpr quint64 kTrailerSize = 32;
-// Binary dates count seconds from this moment.
-const QDateTime &referenceDate()
-{
-    static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
-    return date;
-}
 // Far beyond any real date, yet small enough that milliseconds fit in 64 bits.
 constexpr double kMaxDateSeconds = 1e15;
-
-std::optional<QDateTime> dateFromReferenceSeconds(double seconds)
-{
-    if (!std::isfinite(seconds) || std::fabs(seconds) > kMaxDateSeconds)
-        return std::nullopt;
-    return referenceDate().addMSecs(qint64(std::llround(seconds * 1000.0)));
-}
 
 // Decodes one binary property list. Objects are decoded once per index and
 // shared from then on; the reader keeps three budgets so that crafted tables
@@ -247,7 +234,7 @@ private:
             const auto seconds = real(8, cursor);
             if (!seconds)
                 return fail(QStringLiteral("truncated date"));
-            const auto date = dateFromReferenceSeconds(*seconds);
+            const auto date = PropertyList::dateFromReferenceSeconds(*seconds);
             if (!date)
                 return fail(QStringLiteral("date out of range"));
             return QVariant(*date);
@@ -587,6 +574,19 @@ private:
 };
 
 } // namespace
+
+const QDateTime &PropertyList::referenceDate()
+{
+    static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+    return date;
+}
+
+std::optional<QDateTime> PropertyList::dateFromReferenceSeconds(double seconds)
+{
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kMaxDateSeconds)
+        return std::nullopt;
+    return referenceDate().addMSecs(qint64(std::llround(seconds * 1000.0)));
+}
 
 bool PropertyList::isBinary(const QByteArray &data)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
@@ -49,6 +50,14 @@ public:
 
     /// Whether the data starts like a binary property list.
     static bool isBinary(const QByteArray &data);
+
+    /// Binary dates, and the archived dates of keyed archives, count seconds
+    /// from this moment: 2001-01-01 00:00 UTC.
+    static const QDateTime &referenceDate();
+    /// The moment that many seconds from the reference date, to the
+    /// millisecond; absent for seconds that are not finite or lie beyond any
+    /// date a QDateTime can hold to the millisecond.
+    static std::optional<QDateTime> dateFromReferenceSeconds(double seconds);
 };
 
 } // namespace platform

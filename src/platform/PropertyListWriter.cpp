@@ -1,7 +1,6 @@
 #include "PropertyListWriter.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QXmlStreamWriter>
@@ -15,12 +14,6 @@
 namespace platform {
 
 namespace {
-
-const QDateTime &referenceDate()
-{
-    static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
-    return date;
-}
 
 enum class Kind { Boolean, Signed, Unsigned, Real, String, Data, Date, Array, Dictionary, UID };
 
@@ -218,7 +211,8 @@ private:
             real(out, 0x23, value.toDouble());
             return;
         case Kind::Date:
-            real(out, 0x33, double(referenceDate().msecsTo(value.toDateTime())) / 1000.0);
+            real(out, 0x33,
+                 double(PropertyList::referenceDate().msecsTo(value.toDateTime())) / 1000.0);
             return;
         case Kind::Data: {
             const QByteArray data = value.toByteArray();
@@ -265,6 +259,42 @@ private:
     QString m_error;
 };
 
+// XML 1.0 cannot carry most control characters, U+FFFE, U+FFFF or unpaired
+// surrogates, not even escaped; a document holding them would not read back.
+bool fitsXml(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return false;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The stream writer leaves carriage returns as they are, and a reader turns
+// them into line feeds; as character references they survive.
+void writeText(QXmlStreamWriter &xml, const QString &element, const QString &text)
+{
+    xml.writeStartElement(element);
+    const auto parts = QStringView(text).split(u'\r');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            xml.writeEntityReference(QStringLiteral("#13"));
+        if (!parts[i].isEmpty())
+            xml.writeCharacters(parts[i].toString());
+    }
+    xml.writeEndElement();
+}
+
 QString realText(double value)
 {
     if (std::isnan(value))
@@ -299,7 +329,11 @@ bool writeXmlValue(QXmlStreamWriter &xml, const QVariant &value, int depth, QStr
         xml.writeTextElement(QStringLiteral("real"), realText(value.toDouble()));
         return true;
     case Kind::String:
-        xml.writeTextElement(QStringLiteral("string"), value.toString());
+        if (!fitsXml(value.toString())) {
+            error = QStringLiteral("text with characters XML cannot hold");
+            return false;
+        }
+        writeText(xml, QStringLiteral("string"), value.toString());
         return true;
     case Kind::Data:
         xml.writeTextElement(QStringLiteral("data"),
@@ -328,7 +362,11 @@ bool writeXmlValue(QXmlStreamWriter &xml, const QVariant &value, int depth, QStr
         xml.writeStartElement(QStringLiteral("dict"));
         const auto map = value.toMap();
         for (auto it = map.begin(); it != map.end(); ++it) {
-            xml.writeTextElement(QStringLiteral("key"), it.key());
+            if (!fitsXml(it.key())) {
+                error = QStringLiteral("key with characters XML cannot hold");
+                return false;
+            }
+            writeText(xml, QStringLiteral("key"), it.key());
             if (!writeXmlValue(xml, it.value(), depth + 1, error))
                 return false;
         }

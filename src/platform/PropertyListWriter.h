@@ -14,8 +14,9 @@ namespace platform {
 /// bool, signed and unsigned integers, double and float, QString, QByteArray,
 /// QDateTime, QVariantList and QStringList, QVariantMap, PropertyListUID.
 /// Any other type, or nesting deeper than PropertyList::maxDepth, fails with
-/// an error text. Binary output stores each value once per occurrence;
-/// XML dates keep whole seconds, as the format does.
+/// an error text, and so do texts with characters XML cannot hold (most
+/// control characters, unpaired surrogates) in the XML form. Binary output stores each value once
+/// per occurrence; XML dates keep whole seconds, as the format does.
 class PropertyListWriter
 {
 public:

@@ -1,5 +1,7 @@
 #include "ToastCard.h"
 
+#include "Symbols.h"
+
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QIcon>
@@ -15,23 +17,6 @@ constexpr QPointF shadowOffset{ 0, 6 };
 // The card stands for a translucent material: the window colour, mostly
 // opaque, so that the browser beneath shows through faintly.
 constexpr qreal materialOpacity = 0.92;
-
-/// The icon-theme icon for a symbol name of the two the toasts use.
-QIcon symbolIcon(const QString &name)
-{
-    QStringList themeNames;
-    if (name == QLatin1String("checkmark.circle.fill"))
-        themeNames = { QStringLiteral("emblem-ok-symbolic"),
-                       QStringLiteral("object-select-symbolic") };
-    else if (name == QLatin1String("exclamationmark.triangle.fill"))
-        themeNames = { QStringLiteral("dialog-warning-symbolic") };
-    for (const auto &themeName : themeNames) {
-        const auto icon = QIcon::fromTheme(themeName);
-        if (!icon.isNull())
-            return icon;
-    }
-    return {};
-}
 
 /// The icon drawn in one colour, as a symbol is.
 QPixmap tinted(const QIcon &icon, int size, qreal devicePixelRatio, const QColor &color)
@@ -142,8 +127,8 @@ void ToastCard::paintEvent(QPaintEvent *)
     const qreal contentHeight = symbolSize + spacing + lineHeight * m_lines.size();
     const qreal top = std::max<qreal>(verticalInset, (cardHeight - contentHeight) / 2);
 
-    const auto symbol = tinted(symbolIcon(m_toast->icon), symbolSize, devicePixelRatioF(),
-                               palette().color(QPalette::Highlight));
+    const auto symbol = tinted(platform::Symbols::icon(m_toast->icon), symbolSize,
+                               devicePixelRatioF(), palette().color(QPalette::Highlight));
     if (!symbol.isNull())
         painter.drawPixmap(QPointF((cardWidth - symbolSize) / 2.0, top), symbol);
 

@@ -383,7 +383,9 @@ TEST_F(DragHostViewTest, MenuActionsRevealCopyAndOpenTheTerminal)
     m_host->setUrl(docs);
     m_host->copyPath();
     const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
-    EXPECT_EQ(copied->formats(), QStringList{ "text/plain" });
+    QStringList formats = copied->formats();
+    formats.sort();
+    EXPECT_EQ(formats, (QStringList{ "text/plain", "text/plain;charset=utf-8" }));
     EXPECT_EQ(copied->text(), dir.path("docs"));
 
     m_host->setUrl(std::nullopt);

@@ -126,6 +126,7 @@ TEST_P(PropertyListRoundTrip, EveryTypeReadsBackEqual)
         -1e300,
         QString(),
         QStringLiteral("ascii"),
+        QStringLiteral("tab\tline\nreturn\r\n<&>\"' ]]>"),
         QStringLiteral("caf\u00e9 \u6f22\u5b57 \U0001F600"),
         longText,
         QByteArray(),
@@ -158,6 +159,19 @@ TEST_P(PropertyListRoundTrip, NestingUpToTheLimitIsKept)
     EXPECT_FALSE(PropertyListWriter::write(nestedArrays(PropertyList::maxDepth + 1), GetParam(),
                                            &error));
     EXPECT_TRUE(error.contains(QLatin1String("deeper"))) << error.toStdString();
+}
+
+TEST(PropertyListXmlWriter, RefusesTextsThatXmlCannotHold)
+{
+    const QList<QVariant> values{ QString(QChar(0x01)), QString(QChar(0xD800)),
+                                  QString(QChar(0xFFFF)),
+                                  QVariantMap{ { QString(QChar(0)), true } } };
+    for (const auto &value : values) {
+        QString error;
+        EXPECT_FALSE(PropertyListWriter::writeXml(value, &error));
+        EXPECT_TRUE(error.contains(QLatin1String("XML cannot hold"))) << error.toStdString();
+        EXPECT_TRUE(roundTrip(value, Format::Binary)) << "the binary form holds any text";
+    }
 }
 
 TEST_P(PropertyListRoundTrip, WriterRefusesTypesWithoutAPropertyListForm)

@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QTimeZone>
 #include <QUrl>
 
 using platform::KeyedArchiveObject;
@@ -70,8 +69,9 @@ public:
                                     { QStringLiteral("NS.objects"), map.values() } }));
         }
         case QMetaType::QDateTime: {
-            static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
-            const double seconds = double(reference.msecsTo(value.toDateTime())) / 1000.0;
+            const double seconds
+                    = double(platform::PropertyList::referenceDate().msecsTo(value.toDateTime()))
+                      / 1000.0;
             return object(classed("NSDate", { { QStringLiteral("NS.time"), seconds } }));
         }
         case QMetaType::QUrl:
