@@ -1,3 +1,4 @@
+#include "Bookmarks.h"
 #include "KeyedUnarchiver.h"
 #include "PropertyList.h"
 #include "PropertyListWriter.h"
@@ -26,7 +27,9 @@ enum Reader : uint8_t {
     // Binary in, written and read again: the second writing must give the
     // same bytes as the first.
     BinaryRoundTrip = 5,
-    // Further readers (the bookmark resolver) take the next values.
+    // URL bookmark data: the stored path, then a resolution, which only
+    // ever looks the path up.
+    Bookmark = 6,
 };
 
 // Counts the values of a tree as a walk meets them, up to a cap: shared
@@ -60,6 +63,21 @@ void binaryRoundTrip(const QByteArray &input)
     const auto back = PropertyList::readBinary(*first);
     if (!back || PropertyListWriter::writeBinary(*back) != first)
         std::abort();
+}
+
+void bookmark(const QByteArray &input)
+{
+    const auto path = platform::Bookmarks::storedPath(input);
+    // A path that is read at all is absolute and names what its components
+    // say: no empty, dot or dot-dot components and no NUL.
+    if (path) {
+        const QString &text = *path.value;
+        if (!text.startsWith(QLatin1Char('/')) || text.contains(QLatin1String("//"))
+            || text.contains(QChar(0)) || text.split(QLatin1Char('/')).contains(QLatin1String(".."))
+            || text.split(QLatin1Char('/')).contains(QLatin1String(".")))
+            std::abort();
+    }
+    platform::Bookmarks::resolve(input);
 }
 
 void roundTrip(const QByteArray &input)
@@ -106,6 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     case BinaryRoundTrip:
         binaryRoundTrip(input);
+        break;
+    case Bookmark:
+        bookmark(input);
         break;
     default:
         break;

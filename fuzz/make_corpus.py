@@ -8,8 +8,9 @@ seeds, so that they do not come from the code under test.
 import datetime
 import plistlib
 import pathlib
+import struct
 
-ANY, BINARY, XML, KEYED, ROUND_TRIP, BINARY_ROUND_TRIP = 0, 1, 2, 3, 4, 5
+ANY, BINARY, XML, KEYED, ROUND_TRIP, BINARY_ROUND_TRIP, BOOKMARK = 0, 1, 2, 3, 4, 5, 6
 
 here = pathlib.Path(__file__).resolve().parent / "corpus"
 here.mkdir(exist_ok=True)
@@ -69,6 +70,32 @@ def xml_uids(value):
     return value
 
 
+def bookmark(components, volume="/"):
+    """A URL bookmark in the binary "book" format, written from its public
+    description: a 48-byte header, then records (length, type, payload padded
+    to four bytes) and one table of contents in key order."""
+    area = bytearray(4)
+
+    def record(kind, payload):
+        offset = len(area)
+        area.extend(struct.pack("<II", len(payload), kind) + payload)
+        area.extend(bytes(-len(area) % 4))
+        return offset
+
+    def array(offsets):
+        return record(0x0601, b"".join(struct.pack("<I", o) for o in offsets))
+
+    path = array([record(0x0101, c.encode()) for c in components])
+    ids = array([record(0x0304, struct.pack("<q", 1000 + i)) for i in range(len(components))])
+    entries = sorted([(0x1004, path), (0x1005, ids), (0x2002, record(0x0101, volume.encode()))])
+    toc = len(area)
+    area.extend(struct.pack("<IIIII", 12 + 12 * len(entries), 0xFFFFFFFE, 1, 0, len(entries)))
+    for key, offset in entries:
+        area.extend(struct.pack("<III", key, offset, 0))
+    struct.pack_into("<I", area, 0, toc)
+    return b"book" + struct.pack("<III", 48 + len(area), 0x10040000, 48) + bytes(32) + bytes(area)
+
+
 def write(name, selector, payload):
     (here / name).write_bytes(bytes([selector]) + payload)
 
@@ -91,3 +118,7 @@ write("keyed-truncated", KEYED, plistlib.dumps(archive, fmt=plistlib.FMT_BINARY)
 write("round-trip-sample", ROUND_TRIP, xml)
 write("binary-round-trip-sample", BINARY_ROUND_TRIP, binary)
 write("binary-round-trip-archive", BINARY_ROUND_TRIP, plistlib.dumps(archive, fmt=plistlib.FMT_BINARY))
+folder_bookmark = bookmark(["tmp", "Some Folder", "caf\u00e9 \u6f22\u5b57"])
+write("bookmark-folder", BOOKMARK, folder_bookmark)
+write("bookmark-volume", BOOKMARK, bookmark(["Projects"], volume="/Volumes/Backup"))
+write("bookmark-truncated", BOOKMARK, folder_bookmark[: len(folder_bookmark) - 30])

@@ -334,7 +334,7 @@ BookmarkResult<QByteArray> Bookmarks::create(const QUrl &url)
     // The path is kept as given, not with links resolved, so that the item
     // comes back under the name it was bookmarked by.
     const QString path = QDir::cleanPath(url.toLocalFile());
-    if (!QDir::isAbsolutePath(path))
+    if (!path.startsWith(QLatin1Char('/')))
         return Result::failure(QStringLiteral("The path is not absolute."));
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
@@ -426,7 +426,9 @@ BookmarkResult<QString> Bookmarks::storedPath(const QByteArray &data)
     // they start at the volume instead, the volume's path goes in front.
     if (const auto volumeRecord = reader.lookup(volumePathKey)) {
         const auto volumePath = reader.string(*volumeRecord);
-        if (volumePath && QDir::isAbsolutePath(*volumePath)) {
+        // Only a path from the root counts: Qt would take ":" for an absolute
+        // resource path.
+        if (volumePath && volumePath->startsWith(QLatin1Char('/'))) {
             const QString volume = QDir::cleanPath(*volumePath);
             if (volume != QLatin1String("/") && path != volume
                 && !path.startsWith(volume + QLatin1Char('/')))

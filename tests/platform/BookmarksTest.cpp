@@ -270,6 +270,16 @@ TEST(Bookmarks, ComponentsRelativeToTheVolumeGetTheVolumePathInFront)
     const quint32 fullVolume = full.string("/Volumes/Backup");
     const QByteArray absolute = full.finish({ { 0x1004, fullPath }, { 0x2002, fullVolume } });
     EXPECT_EQ(Bookmarks::storedPath(absolute).value, QString("/Volumes/Backup/Notes"));
+
+    // A volume path that does not start at the root is ignored.
+    for (const char *volumePath : { ":", ":/x", "Volumes/Backup", "" }) {
+        RawBookmark odd;
+        const QList<quint32> oddParts{ odd.string("tmp"), odd.string("x") };
+        const quint32 oddPath = odd.array(oddParts);
+        const quint32 oddVolume = odd.string(volumePath);
+        const QByteArray data = odd.finish({ { 0x1004, oddPath }, { 0x2002, oddVolume } });
+        EXPECT_EQ(Bookmarks::storedPath(data).value, QString("/tmp/x")) << volumePath;
+    }
 }
 
 TEST(Bookmarks, OtherDataIsNotABookmark)
