@@ -2,6 +2,7 @@
 
 #include "NotificationCenter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -161,7 +162,16 @@ int compareDates(const std::optional<QDateTime> &a, const std::optional<QDateTim
 
 MetadataQuery::MetadataQuery(QObject *parent)
     : QObject(parent)
-{}
+{
+    // The thread pool waits for its tasks when the process ends; a crawl of
+    // a large home should not hold up quitting.
+    if (auto *app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_cancelled)
+                m_cancelled->store(true);
+        });
+    }
+}
 
 MetadataQuery::~MetadataQuery()
 {
