@@ -64,10 +64,12 @@ TEST_F(FinderFavoritesReaderTest, CandidatesAreTheThreeFormatsNewestFirst)
               QStringList({ folder + "com.apple.LSSharedFileList.FavoriteItems.sfl4",
                             folder + "com.apple.LSSharedFileList.FavoriteItems.sfl3",
                             folder + "com.apple.LSSharedFileList.FavoriteItems.sfl2" }));
-    EXPECT_EQ(FinderFavoritesReader::candidatePaths().first(),
-              QDir::homePath()
-                      + "/Library/Application Support/com.apple.sharedfilelist/"
-                        "com.apple.LSSharedFileList.FavoriteItems.sfl4");
+    // The real candidates are expanded once, in whichever home came first.
+    const QStringList &real = FinderFavoritesReader::candidatePaths();
+    EXPECT_EQ(&real, &FinderFavoritesReader::candidatePaths());
+    ASSERT_EQ(real.size(), 3);
+    EXPECT_TRUE(real.first().endsWith("/Library/Application Support/com.apple.sharedfilelist/"
+                                      "com.apple.LSSharedFileList.FavoriteItems.sfl4"));
 }
 
 TEST_F(FinderFavoritesReaderTest, KeepsExistingFoldersInTheFilesOrder)
