@@ -1,0 +1,41 @@
+#include "DropPaths.h"
+
+#include <QDir>
+
+QString DropPaths::lastPathComponent(const QUrl &url)
+{
+    QString path = url.path(QUrl::FullyDecoded);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (path == QLatin1String("/"))
+        return path;
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString DropPaths::standardizedPath(const QUrl &url)
+{
+    return QDir::cleanPath(url.adjusted(QUrl::NormalizePathSegments).toLocalFile());
+}
+
+QString DropPaths::parentPath(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString DropPaths::appending(const QString &folderPath, const QString &name)
+{
+    return QDir::cleanPath(folderPath + QLatin1Char('/') + name);
+}
+
+bool DropPaths::isBelow(const QString &path, const QString &folderPath)
+{
+    if (folderPath == QLatin1String("/"))
+        return path != folderPath && path.startsWith(folderPath);
+    return path.startsWith(folderPath + QLatin1Char('/'));
+}
+
+QUrl DropPaths::folderURL(const QString &path)
+{
+    return QUrl::fromLocalFile(path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'));
+}
