@@ -116,6 +116,10 @@ write("keyed-favorites-binary", KEYED, plistlib.dumps(archive, fmt=plistlib.FMT_
 write("keyed-favorites-xml", KEYED, plistlib.dumps(xml_uids(archive), fmt=plistlib.FMT_XML))
 write("keyed-truncated", KEYED, plistlib.dumps(archive, fmt=plistlib.FMT_BINARY)[:-40])
 write("round-trip-sample", ROUND_TRIP, xml)
+# UTF-7 can spell unpaired surrogates, which the XML reader must refuse.
+write("round-trip-utf7", ROUND_TRIP,
+      b'<?xml version="1.0" encoding="UTF-7"?><plist><array>'
+      b'<string>a+2D3eAA-b</string><string>+3ew-</string></array></plist>')
 write("binary-round-trip-sample", BINARY_ROUND_TRIP, binary)
 write("binary-round-trip-archive", BINARY_ROUND_TRIP, plistlib.dumps(archive, fmt=plistlib.FMT_BINARY))
 folder_bookmark = bookmark(["tmp", "Some Folder", "caf\u00e9 \u6f22\u5b57"])

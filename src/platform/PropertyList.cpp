@@ -432,6 +432,10 @@ private:
         const QString result = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (m_xml.hasError())
             return fail(m_xml.errorString());
+        // Text decoded under an encoding the stream reader does not know can
+        // hold what no XML document can.
+        if (!PropertyList::isXmlText(result))
+            return fail(QStringLiteral("characters XML cannot hold"));
         return result;
     }
 
@@ -586,6 +590,27 @@ std::optional<QDateTime> PropertyList::dateFromReferenceSeconds(double seconds)
     if (!std::isfinite(seconds) || std::fabs(seconds) > kMaxDateSeconds)
         return std::nullopt;
     return referenceDate().addMSecs(qint64(std::llround(seconds * 1000.0)));
+}
+
+// XML 1.0 cannot carry most control characters, U+FFFE, U+FFFF or unpaired
+// surrogates, not even escaped; a document holding them would not read back.
+bool PropertyList::isXmlText(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return false;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool PropertyList::isBinary(const QByteArray &data)

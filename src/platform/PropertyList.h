@@ -51,6 +51,10 @@ public:
     /// Whether the data starts like a binary property list.
     static bool isBinary(const QByteArray &data);
 
+    /// Whether a text consists of characters an XML document can hold: not
+    /// most control characters, U+FFFE, U+FFFF or unpaired surrogates.
+    static bool isXmlText(const QString &text);
+
     /// Binary dates, and the archived dates of keyed archives, count seconds
     /// from this moment: 2001-01-01 00:00 UTC.
     static const QDateTime &referenceDate();

@@ -259,27 +259,6 @@ private:
     QString m_error;
 };
 
-// XML 1.0 cannot carry most control characters, U+FFFE, U+FFFF or unpaired
-// surrogates, not even escaped; a document holding them would not read back.
-bool fitsXml(const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            return false;
-        if (c == 0xFFFE || c == 0xFFFF)
-            return false;
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
-                return false;
-            ++i;
-        } else if (QChar::isLowSurrogate(c)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The stream writer leaves carriage returns as they are, and a reader turns
 // them into line feeds; as character references they survive.
 void writeText(QXmlStreamWriter &xml, const QString &element, const QString &text)
@@ -329,7 +308,7 @@ bool writeXmlValue(QXmlStreamWriter &xml, const QVariant &value, int depth, QStr
         xml.writeTextElement(QStringLiteral("real"), realText(value.toDouble()));
         return true;
     case Kind::String:
-        if (!fitsXml(value.toString())) {
+        if (!PropertyList::isXmlText(value.toString())) {
             error = QStringLiteral("text with characters XML cannot hold");
             return false;
         }
@@ -362,7 +341,7 @@ bool writeXmlValue(QXmlStreamWriter &xml, const QVariant &value, int depth, QStr
         xml.writeStartElement(QStringLiteral("dict"));
         const auto map = value.toMap();
         for (auto it = map.begin(); it != map.end(); ++it) {
-            if (!fitsXml(it.key())) {
+            if (!PropertyList::isXmlText(it.key())) {
                 error = QStringLiteral("key with characters XML cannot hold");
                 return false;
             }

@@ -485,6 +485,9 @@ TEST(PropertyListXml, RejectsMalformedAndHostileDocuments)
                   + "<!DOCTYPE plist [<!ENTITY % p SYSTEM \"file:///etc/passwd\"> %p;]>"
                     "<plist><true/></plist>" },
         { "undeclared entity", plist("<string>&nope;</string>") },
+        // UTF-7 can spell an unpaired surrogate, which no XML text may hold.
+        { "unpaired surrogate",
+          "<?xml version=\"1.0\" encoding=\"UTF-7\"?><plist><string>a+3ew-b</string></plist>" },
     };
     for (const auto &[name, bytes] : cases) {
         QString error;
