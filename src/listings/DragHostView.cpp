@@ -1,6 +1,7 @@
 #include "DragHostView.h"
 
 #include "DragSession.h"
+#include "FileURL.h"
 #include "FolderDidChange.h"
 #include "InAppDropLatch.h"
 #include "Keyboard.h"
@@ -23,30 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-/// The item's path as the file system names it: no trailing slash, except
-/// for the root folder.
-QString itemPath(const QUrl &url)
-{
-    QString path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
-/// The folder that holds the item: its URL without the last path component.
-QUrl parentFolder(const QUrl &url)
-{
-    QUrl item = url;
-    QString path = url.path();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    item.setPath(path);
-    return item.resolved(QUrl(QStringLiteral(".")));
-}
-
-} // namespace
+namespace {} // namespace
 
 const QString &fileDragDidComplete()
 {
@@ -124,7 +102,7 @@ std::unique_ptr<QMimeData> DragHostView::dragData(const QList<QUrl> &urls)
     platform::Pasteboard::writeURLs(data.get(), urls);
     QJsonArray paths;
     for (const QUrl &url : urls)
-        paths.append(itemPath(url));
+        paths.append(platform::FileURL::path(url));
     platform::Pasteboard::writeData(data.get(), platform::PasteboardType::filenames,
                                     QJsonDocument(paths).toJson(QJsonDocument::Compact));
     return data;
@@ -140,7 +118,7 @@ QPixmap DragHostView::dragImage(const QList<QUrl> &urls, qreal devicePixelRatio)
     QPainter painter(&image);
     // The first item lies on top, each further one a step right and down.
     for (int i = count - 1; i >= 0; --i) {
-        const QIcon icon = platform::Workspace::icon(itemPath(urls[i]));
+        const QIcon icon = platform::Workspace::icon(platform::FileURL::path(urls[i]));
         const QRect frame(kDragImageStep * i, kDragImageStep * i, kDragImageSize, kDragImageSize);
         icon.paint(&painter, frame);
     }
@@ -157,7 +135,7 @@ void DragHostView::draggingSessionEnded(const std::optional<QUrl> &url, Qt::Drop
     if (operation == Qt::IgnoreAction)
         return;
     if (operation == Qt::MoveAction && url)
-        postFolderDidChange(parentFolder(*url));
+        postFolderDidChange(platform::FileURL::parentFolder(*url));
     // Deferred, so that any drop handling of the same drag has run first.
     platform::MainQueue::async([] {
         const bool droppedInside = InAppDropLatch::armed();
@@ -196,16 +174,17 @@ void DragHostView::revealInFinder()
 void DragHostView::copyPath()
 {
     if (m_url)
-        platform::Pasteboard::setGeneralString(itemPath(*m_url));
+        platform::Pasteboard::setGeneralString(platform::FileURL::path(*m_url));
 }
 
 void DragHostView::openTerminalHere()
 {
     if (!m_url)
         return;
-    const QUrl folder = QFileInfo(itemPath(*m_url)).isDir()
-                                ? QUrl::fromLocalFile(itemPath(*m_url) + QLatin1Char('/'))
-                                : parentFolder(*m_url);
+    const QUrl folder
+            = QFileInfo(platform::FileURL::path(*m_url)).isDir()
+                      ? QUrl::fromLocalFile(platform::FileURL::path(*m_url) + QLatin1Char('/'))
+                      : platform::FileURL::parentFolder(*m_url);
     platform::Workspace::openInTerminal(folder);
 }
 

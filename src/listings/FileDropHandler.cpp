@@ -1,8 +1,8 @@
 #include "FileDropHandler.h"
 
 #include "Beep.h"
-#include "DropPaths.h"
 #include "FileOperations.h"
+#include "FileURL.h"
 #include "FolderDidChange.h"
 #include "ToastCenter.h"
 
@@ -18,10 +18,10 @@ const QString kWarningSymbol = QStringLiteral("exclamationmark.triangle.fill");
 /// matters. Empty when the folder above does not exist.
 QString resolvedLocation(const QString &path)
 {
-    const QString parent = QFileInfo(DropPaths::parentPath(path)).canonicalFilePath();
+    const QString parent = QFileInfo(platform::FileURL::parentPath(path)).canonicalFilePath();
     if (parent.isEmpty())
         return {};
-    return DropPaths::appending(parent, QFileInfo(path).fileName());
+    return platform::FileURL::appending(parent, QFileInfo(path).fileName());
 }
 
 /// Whether the destination is the item itself, reached through a symbolic
@@ -38,11 +38,12 @@ bool isSameLocation(const QString &itemPath, const QString &destinationPath)
 /// tree would otherwise copy itself without end.
 bool wouldPlaceInsideItself(const QString &itemPath, const QString &destinationPath)
 {
-    if (DropPaths::isBelow(destinationPath, itemPath))
+    if (platform::FileURL::isBelow(destinationPath, itemPath))
         return true;
     const QString item = resolvedLocation(itemPath);
     const QString destination = resolvedLocation(destinationPath);
-    return !item.isEmpty() && !destination.isEmpty() && DropPaths::isBelow(destination, item);
+    return !item.isEmpty() && !destination.isEmpty()
+           && platform::FileURL::isBelow(destination, item);
 }
 
 } // namespace
@@ -53,15 +54,15 @@ void FileDropHandler::perform(const QUrl &source, const QUrl &into, bool copy)
         platform::beep();
         return;
     }
-    const QString itemPath = DropPaths::standardizedPath(source);
-    const QString folderPath = DropPaths::standardizedPath(into);
-    const QString name = DropPaths::lastPathComponent(QUrl::fromLocalFile(itemPath));
-    const QString folderName = DropPaths::lastPathComponent(into);
-    const QString destinationPath = DropPaths::appending(folderPath, name);
+    const QString itemPath = platform::FileURL::standardizedPath(source);
+    const QString folderPath = platform::FileURL::standardizedPath(into);
+    const QString name = platform::FileURL::lastPathComponent(QUrl::fromLocalFile(itemPath));
+    const QString folderName = platform::FileURL::lastPathComponent(into);
+    const QString destinationPath = platform::FileURL::appending(folderPath, name);
 
     if (destinationPath == itemPath)
         return;
-    const QString formerFolderPath = DropPaths::parentPath(itemPath);
+    const QString formerFolderPath = platform::FileURL::parentPath(itemPath);
     if (!copy && formerFolderPath == folderPath)
         return;
     if (isSameLocation(itemPath, destinationPath))
@@ -86,7 +87,7 @@ void FileDropHandler::perform(const QUrl &source, const QUrl &into, bool copy)
     }
     postFolderDidChange(into);
     if (!copy && formerFolderPath != folderPath)
-        postFolderDidChange(DropPaths::folderURL(formerFolderPath));
+        postFolderDidChange(platform::FileURL::folderURL(formerFolderPath));
     ToastCenter::shared().show(
             QStringLiteral("%1 %2 to %3")
                     .arg(copy ? QStringLiteral("Copied") : QStringLiteral("Moved"), name,

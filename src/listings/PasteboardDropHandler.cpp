@@ -2,9 +2,9 @@
 
 #include "Beep.h"
 #include "Downloader.h"
-#include "DropPaths.h"
 #include "FileDropHandler.h"
 #include "FileOperations.h"
+#include "FileURL.h"
 #include "FolderDidChange.h"
 #include "InAppDropLatch.h"
 #include "Keyboard.h"
@@ -30,9 +30,9 @@ const QString kFallbackDownloadName = QStringLiteral("download");
 void announceSaved(const QString &fileName, const QUrl &folder)
 {
     postFolderDidChange(folder);
-    ToastCenter::shared().show(
-            QStringLiteral("Saved %1 to %2").arg(fileName, DropPaths::lastPathComponent(folder)),
-            kSuccessSymbol);
+    ToastCenter::shared().show(QStringLiteral("Saved %1 to %2")
+                                       .arg(fileName, platform::FileURL::lastPathComponent(folder)),
+                               kSuccessSymbol);
 }
 
 /// The TIFF as PNG, or none when it does not decode or encode.
@@ -171,8 +171,8 @@ void PasteboardDropHandler::writeData(const QByteArray &data, const QString &nam
 
 QUrl PasteboardDropHandler::uniqueDestination(const QString &fileName, const QUrl &folder)
 {
-    const QString folderPath = DropPaths::standardizedPath(folder);
-    QString candidate = DropPaths::appending(folderPath, fileName);
+    const QString folderPath = platform::FileURL::standardizedPath(folder);
+    QString candidate = platform::FileURL::appending(folderPath, fileName);
     if (!platform::FileOperations::itemExists(candidate))
         return QUrl::fromLocalFile(candidate);
 
@@ -184,8 +184,8 @@ QUrl PasteboardDropHandler::uniqueDestination(const QString &fileName, const QUr
     const QString base = hasExtension ? fileName.left(dot) : fileName;
     const QString extension = hasExtension ? fileName.mid(dot) : QString();
     for (qint64 n = 2;; ++n) {
-        candidate = DropPaths::appending(folderPath,
-                                         base + QLatin1Char(' ') + QString::number(n) + extension);
+        candidate = platform::FileURL::appending(
+                folderPath, base + QLatin1Char(' ') + QString::number(n) + extension);
         if (!platform::FileOperations::itemExists(candidate))
             return QUrl::fromLocalFile(candidate);
     }

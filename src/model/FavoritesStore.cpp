@@ -1,6 +1,7 @@
 #include "FavoritesStore.h"
 
 #include "Bookmarks.h"
+#include "FileURL.h"
 #include "FinderFavoritesReader.h"
 #include "RealHome.h"
 #include "SmartFolders.h"
@@ -17,28 +18,6 @@ const QString FavoritesStore::bookmarksKey = QStringLiteral("userFavoriteBookmar
 const QString FavoritesStore::seededKey = QStringLiteral("userFavoritesSeeded");
 
 namespace {
-
-/// A URL's path as the items use it: without a trailing slash, except for
-/// the root.
-QString plainPath(const QUrl &url)
-{
-    QString path = url.path();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
-QString lastPathComponent(const QUrl &url)
-{
-    const QString path = plainPath(url);
-    const auto slash = path.lastIndexOf(QLatin1Char('/'));
-    return path.size() > 1 ? path.mid(slash + 1) : path;
-}
-
-QUrl folderURL(const QString &path)
-{
-    return QUrl::fromLocalFile(path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'));
-}
 
 /// The desktop's folder for the location when the user has one of its own
 /// (the XDG user dirs); the home folder itself does not count, as that is
@@ -91,8 +70,9 @@ FavoritesStore &FavoritesStore::shared()
 
 QUrl FavoritesStore::finderFolderURL() const
 {
-    return folderURL(plainPath(m_home)
-                     + QStringLiteral("/Library/Application Support/com.apple.sharedfilelist"));
+    return platform::FileURL::folderURL(
+            platform::FileURL::path(m_home)
+            + QStringLiteral("/Library/Application Support/com.apple.sharedfilelist"));
 }
 
 SidebarItem FavoritesStore::recentsItem()
@@ -103,15 +83,17 @@ SidebarItem FavoritesStore::recentsItem()
 
 QList<QUrl> FavoritesStore::defaultFavorites(const QUrl &home)
 {
-    const QString homePath = plainPath(home);
+    const QString homePath = platform::FileURL::path(home);
     auto standard = [&](QStandardPaths::StandardLocation location, const char *name) {
-        return folderURL(userFolder(location, homePath)
-                                 .value_or(homePath + QLatin1Char('/') + QLatin1String(name)));
+        return platform::FileURL::folderURL(
+                userFolder(location, homePath)
+                        .value_or(homePath + QLatin1Char('/') + QLatin1String(name)));
     };
     return { standard(QStandardPaths::DesktopLocation, "Desktop"),
              standard(QStandardPaths::DocumentsLocation, "Documents"),
-             standard(QStandardPaths::DownloadLocation, "Downloads"), folderURL(homePath),
-             folderURL(QStringLiteral("/Applications")) };
+             standard(QStandardPaths::DownloadLocation, "Downloads"),
+             platform::FileURL::folderURL(homePath),
+             platform::FileURL::folderURL(QStringLiteral("/Applications")) };
 }
 
 QHash<QString, QString> FavoritesStore::symbolTable(const QUrl &home)
@@ -131,7 +113,7 @@ QHash<QString, QString> FavoritesStore::symbolTable(const QUrl &home)
         { "/Pictures", QStandardPaths::PicturesLocation, "photo" },
         { "/Public", QStandardPaths::PublicShareLocation, "person.crop.square" },
     };
-    const QString homePath = plainPath(home);
+    const QString homePath = platform::FileURL::path(home);
     QHash<QString, QString> table;
     // The desktop's own user folders count as well, so that a Desktop the
     // user named otherwise keeps its symbol; the fixed names come last and
@@ -151,7 +133,7 @@ QString FavoritesStore::symbol(const QUrl &url, const QHash<QString, QString> &t
 {
     // Paths compare as text: another spelling of the same folder (letter
     // case, a symbolic link) is just a folder.
-    return table.value(plainPath(url), QStringLiteral("folder"));
+    return table.value(platform::FileURL::path(url), QStringLiteral("folder"));
 }
 
 QString FavoritesStore::symbol(const QUrl &url, const QUrl &home)
@@ -222,7 +204,7 @@ void FavoritesStore::saveUserList(const QList<UserBookmark> &list)
 SidebarItem FavoritesStore::item(const QUrl &url, const QString &title,
                                  const QHash<QString, QString> &symbols)
 {
-    return { plainPath(url), title, symbol(url, symbols), url };
+    return { platform::FileURL::path(url), title, symbol(url, symbols), url };
 }
 
 void FavoritesStore::reload()
@@ -231,11 +213,12 @@ void FavoritesStore::reload()
     const auto symbols = symbolTable(m_home);
     if (m_syncWithFinder) {
         const auto finder = FinderFavoritesReader::read(
-                FinderFavoritesReader::candidatePaths(plainPath(m_home)));
+                FinderFavoritesReader::candidatePaths(platform::FileURL::path(m_home)));
         if (finder.favorites.isEmpty() && !finder.containsRecents) {
             setFinderAccessDenied(true);
             for (const UserBookmark &bookmark : loadUserList())
-                items.append(item(bookmark.url, lastPathComponent(bookmark.url), symbols));
+                items.append(item(bookmark.url, platform::FileURL::lastPathComponent(bookmark.url),
+                                  symbols));
         } else {
             setFinderAccessDenied(false);
             for (const auto &favorite : finder.favorites)
@@ -243,7 +226,8 @@ void FavoritesStore::reload()
         }
     } else {
         for (const UserBookmark &bookmark : loadUserList())
-            items.append(item(bookmark.url, lastPathComponent(bookmark.url), symbols));
+            items.append(item(bookmark.url, platform::FileURL::lastPathComponent(bookmark.url),
+                              symbols));
     }
     setItems(items);
 }

@@ -3,6 +3,7 @@
 #include "Alert.h"
 #include "Beep.h"
 #include "BrowserState.h"
+#include "FileURL.h"
 #include "FolderDidChange.h"
 #include "Log.h"
 #include "MainQueue.h"
@@ -32,31 +33,6 @@ QString directoryPath(const QUrl &folder)
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     return path;
-}
-
-/// The item's file path without the trailing slash of a folder URL.
-QString filePath(const QUrl &url)
-{
-    auto path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
-QString lastPathComponent(const QUrl &url)
-{
-    const auto path = filePath(url);
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QUrl parentFolder(const QUrl &url)
-{
-    auto path = url.path();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    auto parent = url;
-    parent.setPath(path);
-    return parent.adjusted(QUrl::RemoveFilename);
 }
 
 /// Something is at the path, a dangling symbolic link included: a name held
@@ -173,20 +149,20 @@ std::optional<QUrl> NewFolderCoordinator::commit(const QString &typedName)
     const QUrl newFolder = QUrl::fromLocalFile(newPath + QLatin1Char('/'));
     QSet<QUrl> changed{ folder };
     for (const auto &item : items) {
-        auto destination
-                = QUrl::fromLocalFile(newPath + QLatin1Char('/') + lastPathComponent(item));
+        auto destination = QUrl::fromLocalFile(newPath + QLatin1Char('/')
+                                               + platform::FileURL::lastPathComponent(item));
         if (item.path().endsWith(QLatin1Char('/')))
             destination = QUrl::fromLocalFile(destination.toLocalFile() + QLatin1Char('/'));
         if (destination == item)
             continue;
-        const auto from = filePath(item);
-        const auto to = filePath(destination);
+        const auto from = platform::FileURL::path(item);
+        const auto to = platform::FileURL::path(destination);
         if (const auto failure = moveItem(from, to)) {
             platform::log(QStringLiteral("[Quaddle] move ") + from + QStringLiteral(" → ") + to
                           + QStringLiteral(" failed: ") + *failure);
             continue;
         }
-        changed.insert(parentFolder(item));
+        changed.insert(platform::FileURL::parentFolder(item));
     }
     for (const auto &changedFolder : std::as_const(changed))
         postFolderDidChange(changedFolder);

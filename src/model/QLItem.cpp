@@ -1,13 +1,12 @@
 #include "QLItem.h"
 
+#include "FileURL.h"
+
 QLItem::QLItem(const QUrl &url)
     : m_url(url)
 {}
 
 QString QLItem::previewItemTitle() const
 {
-    auto path = m_url.path();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return platform::FileURL::lastPathComponent(m_url);
 }

@@ -1,5 +1,6 @@
 #include "PreviewPanel.h"
 
+#include "FileURL.h"
 #include "MainQueue.h"
 
 #include <QApplication>
@@ -208,10 +209,7 @@ void PreviewPanel::showImage(const QString &path)
 void PreviewPanel::showIcon(const QUrl &url)
 {
     m_image = {};
-    auto path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    const QFileInfo info(path);
+    const QFileInfo info(FileURL::path(url));
     const auto type = QMimeDatabase().mimeTypeForFile(info);
     auto icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
     m_icon->setPixmap(icon.pixmap(QSize(iconSide, iconSide), devicePixelRatioF()));

@@ -1,4 +1,5 @@
 #include "Workspace.h"
+#include "FileURL.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -20,21 +21,11 @@ FakeWorkspace *g_fake = nullptr;
 const QString kFileManagerService = QStringLiteral("org.freedesktop.FileManager1");
 const QString kFileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
 
-QUrl parentFolder(const QUrl &url)
-{
-    QString path = url.path();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    QUrl item = url;
-    item.setPath(path);
-    return item.resolved(QUrl(QStringLiteral(".")));
-}
-
 void openParentFolders(const QList<QUrl> &urls)
 {
     QList<QUrl> opened;
     for (const QUrl &url : urls) {
-        const QUrl parent = parentFolder(url);
+        const QUrl parent = FileURL::parentFolder(url);
         if (opened.contains(parent))
             continue;
         opened.append(parent);

@@ -3,10 +3,16 @@
 #include <QString>
 #include <QUrl>
 
-/// The path arithmetic the drop import shares between its two handlers.
-class DropPaths
+namespace platform {
+
+/// Path arithmetic on file URLs, with folder URLs carrying a trailing slash.
+class FileURL
 {
 public:
+    /// The local path without a trailing slash; "/" for the root.
+    static QString path(const QUrl &url);
+    /// The folder that holds the item, as a folder URL.
+    static QUrl parentFolder(const QUrl &url);
     /// The URL's last path component as the URL gives it, a trailing slash
     /// ignored; "/" for the root.
     static QString lastPathComponent(const QUrl &url);
@@ -21,3 +27,5 @@ public:
     /// A folder URL with a trailing slash, as listings carry them.
     static QUrl folderURL(const QString &path);
 };
+
+} // namespace platform
