@@ -181,10 +181,9 @@ void DragHostView::openTerminalHere()
 {
     if (!m_url)
         return;
-    const QUrl folder
-            = QFileInfo(platform::FileURL::path(*m_url)).isDir()
-                      ? QUrl::fromLocalFile(platform::FileURL::path(*m_url) + QLatin1Char('/'))
-                      : platform::FileURL::parentFolder(*m_url);
+    const QUrl folder = QFileInfo(platform::FileURL::path(*m_url)).isDir()
+                                ? platform::FileURL::folderURL(platform::FileURL::path(*m_url))
+                                : platform::FileURL::parentFolder(*m_url);
     platform::Workspace::openInTerminal(folder);
 }
 
