@@ -1,5 +1,9 @@
 # Shared compile settings for every Quaddle target.
 function(quaddle_target_options target)
+  # Ninja's autogen step does not notice a header that a re-glob added, so a
+  # new Q_OBJECT header would go unmocced in an incremental build. Every
+  # configure (which a changed glob triggers) makes autogen look again.
+  file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(QUADDLE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <chrono>
 #include <optional>
 
 /// The store of the one toast on screen: a symbol and a sentence reporting

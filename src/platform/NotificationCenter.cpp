@@ -77,13 +77,14 @@ void NotificationCenter::post(const QString &name, const QVariant &object,
             targets.emplace_back(o.id, o.handler);
         }
     }
-    for (const auto &[id, handler] : targets) {
+    for (const auto &target : targets) {
+        const auto id = target.first;
         const bool stillRegistered
                 = std::any_of(m_observers.begin(), m_observers.end(), [id](const Observer &o) {
                       return o.id == id && (!o.hasContext || o.context);
                   });
         if (stillRegistered)
-            (*handler)(notification);
+            (*target.second)(notification);
     }
 }
 

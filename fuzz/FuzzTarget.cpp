@@ -1,0 +1,135 @@
+#include "Bookmarks.h"
+#include "KeyedUnarchiver.h"
+#include "PropertyList.h"
+#include "PropertyListWriter.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <cstdlib>
+
+using platform::KeyedUnarchiver;
+using platform::PropertyList;
+using platform::PropertyListWriter;
+
+namespace {
+
+// The first byte of every input picks what reads the rest. The values are
+// fixed, so that corpus files keep their meaning when readers are added.
+enum Reader : uint8_t {
+    AnyPropertyList = 0,
+    BinaryPropertyList = 1,
+    XmlPropertyList = 2,
+    KeyedArchive = 3,
+    // XML in, through the binary writer and reader, and back: both forms
+    // must carry the same values.
+    PropertyListRoundTrip = 4,
+    // Binary in, written and read again: the second writing must give the
+    // same bytes as the first.
+    BinaryRoundTrip = 5,
+    // URL bookmark data: the stored path, then a resolution, which only
+    // ever looks the path up.
+    Bookmark = 6,
+};
+
+// Counts the values of a tree as a walk meets them, up to a cap: shared
+// objects of a binary list may unfold into far more values than its size.
+qint64 treeSize(const QVariant &value, qint64 cap)
+{
+    qint64 count = 1;
+    if (value.typeId() == QMetaType::QVariantList) {
+        for (const auto &element : value.toList()) {
+            count += treeSize(element, cap - count);
+            if (count > cap)
+                break;
+        }
+    } else if (value.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end() && count <= cap; ++it)
+            count += 1 + treeSize(it.value(), cap - count);
+    }
+    return count;
+}
+
+void binaryRoundTrip(const QByteArray &input)
+{
+    const auto value = PropertyList::readBinary(input);
+    // Writing unfolds shared objects; huge unfoldings only cost time here.
+    if (!value || treeSize(*value, 10000) > 10000)
+        return;
+    const auto first = PropertyListWriter::writeBinary(*value);
+    if (!first)
+        std::abort();
+    const auto back = PropertyList::readBinary(*first);
+    if (!back || PropertyListWriter::writeBinary(*back) != first)
+        std::abort();
+}
+
+void bookmark(const QByteArray &input)
+{
+    const auto path = platform::Bookmarks::storedPath(input);
+    // A path that is read at all is absolute and names what its components
+    // say: no empty, dot or dot-dot components and no NUL.
+    if (path) {
+        const QString &text = *path.value;
+        if (!text.startsWith(QLatin1Char('/')) || text.contains(QLatin1String("//"))
+            || text.contains(QChar(0)) || text.split(QLatin1Char('/')).contains(QLatin1String(".."))
+            || text.split(QLatin1Char('/')).contains(QLatin1String(".")))
+            std::abort();
+    }
+    platform::Bookmarks::resolve(input);
+}
+
+void roundTrip(const QByteArray &input)
+{
+    const auto value = PropertyList::readXml(input);
+    if (!value)
+        return;
+    const auto xml = PropertyListWriter::writeXml(*value);
+    const auto binary = PropertyListWriter::writeBinary(*value);
+    // Everything the reader returns can be written.
+    if (!xml || !binary)
+        std::abort();
+    QString error;
+    const auto back = PropertyList::readBinary(*binary, &error);
+    if (!back || PropertyListWriter::writeXml(*back) != xml)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const QByteArray input(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    switch (data[0]) {
+    case AnyPropertyList:
+        PropertyList::read(input);
+        break;
+    case BinaryPropertyList:
+        PropertyList::readBinary(input);
+        break;
+    case XmlPropertyList:
+        PropertyList::readXml(input);
+        break;
+    case KeyedArchive:
+        if (const auto unarchiver = KeyedUnarchiver::create(input)) {
+            for (const auto &key : unarchiver->topKeys())
+                unarchiver->decodeObject(key);
+        }
+        break;
+    case PropertyListRoundTrip:
+        roundTrip(input);
+        break;
+    case BinaryRoundTrip:
+        binaryRoundTrip(input);
+        break;
+    case Bookmark:
+        bookmark(input);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}

@@ -1,0 +1,8 @@
+#include "DropRoute.h"
+
+#include "PasteboardDropHandler.h"
+
+DropRoute importDropRoute()
+{
+    return &PasteboardDropHandler::routeDrop;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QUrl>
+
+/// Places dropped files and folders.
+class FileDropHandler
+{
+public:
+    /// Moves (copy false) or copies (copy true) the item into the folder,
+    /// under its own name. An item already there, a folder into itself or
+    /// one of its descendants, and a name taken in the folder are refused;
+    /// nothing is ever replaced. Outcomes are reported with a toast, a
+    /// failure with the beep. Main thread.
+    static void perform(const QUrl &source, const QUrl &into, bool copy);
+};

@@ -1,0 +1,73 @@
+#include "PathHistoryStore.h"
+
+#include "Preferences.h"
+#include "UserDefaults.h"
+
+#include <QSet>
+
+const QString PathHistoryStore::key = QStringLiteral("goToPathHistory");
+const QString PathHistoryStore::finderKey = QStringLiteral("GoToFieldHistory");
+const QString PathHistoryStore::finderDomain = QStringLiteral("com.apple.finder");
+
+PathHistoryStore::PathHistoryStore(platform::UserDefaults &defaults)
+    : m_defaults(defaults)
+{}
+
+PathHistoryStore &PathHistoryStore::shared()
+{
+    static PathHistoryStore store(platform::UserDefaults::standard());
+    return store;
+}
+
+QStringList PathHistoryStore::stored() const
+{
+    // A stored value of another shape counts as empty; the next record()
+    // replaces it.
+    return m_defaults.stringArrayForKey(key).value_or(QStringList());
+}
+
+void PathHistoryStore::record(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    QStringList history = stored();
+    history.removeAll(trimmed);
+    history.prepend(trimmed);
+    if (history.size() > limit)
+        history.resize(limit);
+    m_defaults.set(key, history);
+}
+
+QStringList PathHistoryStore::combined() const
+{
+    QStringList result;
+    QSet<QString> seen;
+    const auto append = [&](const QStringList &entries) {
+        for (const auto &entry : entries) {
+            if (!seen.contains(entry)) {
+                seen.insert(entry);
+                result.append(entry);
+            }
+        }
+    };
+    append(stored());
+    append(finderHistory());
+    return result;
+}
+
+QStringList PathHistoryStore::finderHistory()
+{
+    const auto value = platform::Preferences::appValue(finderKey, finderDomain);
+    if (!value
+        || (value->typeId() != QMetaType::QVariantList
+            && value->typeId() != QMetaType::QStringList))
+        return {};
+    QStringList history;
+    for (const auto &entry : value->toList()) {
+        if (entry.typeId() != QMetaType::QString)
+            return {};
+        history.append(entry.toString());
+    }
+    return history;
+}

@@ -1,0 +1,12 @@
+#include "QLItem.h"
+
+#include "FileURL.h"
+
+QLItem::QLItem(const QUrl &url)
+    : m_url(url)
+{}
+
+QString QLItem::previewItemTitle() const
+{
+    return platform::FileURL::lastPathComponent(m_url);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QObject;
+class QThread;
+
+namespace platform {
+
+/// Downloads URLs to temporary files on a thread of its own, where its
+/// network manager lives. Redirects are followed, except from https to http.
+class Downloader
+{
+public:
+    struct Result
+    {
+        /// The downloaded file, when the request succeeded. It is removed
+        /// as soon as the completion returns, so a caller that keeps it
+        /// moves it away inside the completion.
+        std::optional<QString> temporaryFile;
+        /// The file name the server suggests (Content-Disposition), exactly
+        /// as sent: outside input, possibly a path or a name meant to
+        /// mislead, which the caller must reduce to a safe name itself.
+        std::optional<QString> suggestedFilename;
+        /// What went wrong; empty on success.
+        QString error;
+    };
+
+    /// Runs on the download thread, once per download.
+    using Completion = std::function<void(const Result &result)>;
+
+    Downloader();
+    /// Abandons downloads still running; their completions do not run.
+    ~Downloader();
+    Downloader(const Downloader &) = delete;
+    Downloader &operator=(const Downloader &) = delete;
+
+    /// The process's downloader, stopped when the application object goes.
+    static Downloader &shared();
+
+    /// Starts downloading the URL; returns at once. Any thread. Only http,
+    /// https and data URLs are fetched; any other scheme completes with an
+    /// error (the network manager would otherwise read local files or the
+    /// application's own resources for a link that names them). A response
+    /// with an HTTP error status is a failure, not a file.
+    void download(const QUrl &url, Completion completion);
+
+    /// Downloads started whose completion has not yet returned. Any thread.
+    int pendingCount() const { return m_pending.load(); }
+
+    /// The file name a Content-Disposition header value gives: the RFC 5987
+    /// form (filename*=UTF-8''...) when it decodes, else the plain
+    /// filename parameter; none when it gives neither.
+    static std::optional<QString> filenameFromContentDisposition(const QByteArray &header);
+
+private:
+    void start(const QUrl &url, const Completion &completion);
+    void finish(const Completion &completion, const Result &result);
+
+    QThread *m_thread{ nullptr };
+    /// Lives on m_thread; every piece of download work runs in its context.
+    QObject *m_context{ nullptr };
+    /// Created and destroyed on m_thread.
+    QNetworkAccessManager *m_manager{ nullptr };
+    std::atomic<int> m_pending{ 0 };
+};
+
+} // namespace platform

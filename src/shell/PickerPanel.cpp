@@ -1,0 +1,5 @@
+#include "PickerPanel.h"
+
+PickerPanel::PickerPanel()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{}

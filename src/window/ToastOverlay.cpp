@@ -1,0 +1,110 @@
+#include "ToastOverlay.h"
+
+#include "ToastCard.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QVariantAnimation>
+
+namespace {
+
+/// Ease-out: the standard cubic Bézier curve (0, 0, 0.58, 1).
+QEasingCurve easeOut()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
+
+QVariantAnimation *presenceAnimation(QObject *parent, ToastCard *card)
+{
+    auto *animation = new QVariantAnimation(parent);
+    animation->setDuration(static_cast<int>(ToastOverlay::transitionDuration.count()));
+    animation->setEasingCurve(easeOut());
+    QObject::connect(animation, &QVariantAnimation::valueChanged, card,
+                     [card](const QVariant &value) { card->setPresence(value.toReal()); });
+    return animation;
+}
+
+} // namespace
+
+ToastOverlay::ToastOverlay(ToastCenter &center, QWidget *parent)
+    : QWidget(parent)
+    , m_center(center)
+    , m_card(new ToastCard(this))
+    , m_departing(new ToastCard(this))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    m_card->hide();
+    m_departing->hide();
+    m_departing->stackUnder(m_card);
+
+    m_appearance = presenceAnimation(this, m_card);
+    m_disappearance = presenceAnimation(this, m_departing);
+    connect(m_disappearance, &QVariantAnimation::finished, m_departing, &QWidget::hide);
+
+    if (parent) {
+        setGeometry(parent->rect());
+        parent->installEventFilter(this);
+    }
+    raise();
+    connect(&m_center, &ToastCenter::currentChanged, this, &ToastOverlay::present);
+    present(m_center.current());
+}
+
+bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        // A widget added to the parent later would stack above the overlay.
+        else if (event->type() == QEvent::ChildAdded)
+            raise();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ToastOverlay::resizeEvent(QResizeEvent *event)
+{
+    centreCards();
+    QWidget::resizeEvent(event);
+}
+
+void ToastOverlay::centreCards()
+{
+    const QRect frame(
+            QPoint((width() - ToastCard::cardWidth) / 2, (height() - ToastCard::cardHeight) / 2),
+            QSize(ToastCard::cardWidth, ToastCard::cardHeight));
+    m_card->setGeometry(frame);
+    m_departing->setGeometry(frame);
+}
+
+void ToastOverlay::present(const std::optional<ToastCenter::Toast> &toast)
+{
+    if (toast) {
+        const bool appearing = m_card->isHidden();
+        m_card->setToast(*toast);
+        if (appearing) {
+            m_card->setPresence(0);
+            m_card->show();
+            m_appearance->stop();
+            m_appearance->setStartValue(0.0);
+            m_appearance->setEndValue(1.0);
+            m_appearance->start();
+        }
+        return;
+    }
+    if (m_card->isHidden())
+        return;
+    m_appearance->stop();
+    m_departing->setToast(m_card->toast());
+    m_departing->setPresence(m_card->presence());
+    m_departing->show();
+    m_card->hide();
+    m_card->setToast(std::nullopt);
+    m_disappearance->stop();
+    m_disappearance->setStartValue(m_departing->presence());
+    m_disappearance->setEndValue(0.0);
+    m_disappearance->start();
+}

@@ -1,0 +1,238 @@
+#include "Downloader.h"
+#include "DropFixture.h"
+#include "LocalHttpServer.h"
+#include "MainQueue.h"
+#include "PasteboardDropHandler.h"
+
+#include <QCoreApplication>
+#include <QMimeData>
+#include <QStringEncoder>
+
+namespace {
+
+using Response = LocalHttpServer::Response;
+
+Response namedFile(const QByteArray &disposition, const QByteArray &body = "body")
+{
+    return Response{ 200, { { "Content-Disposition", disposition } }, body };
+}
+
+class DropDownload : public DropFixture
+{
+protected:
+    DropDownload()
+    {
+        m_dir.makeFolder("in");
+        m_mainThreadObserver = platform::NotificationCenter::defaultCenter().addObserver(
+                quaddleFolderDidChange(), [this](const platform::Notification &) {
+                    m_postedOffMain |= !platform::MainQueue::isMainThread();
+                });
+    }
+
+    /// Drops a link to the path and waits until its outcome reached the
+    /// main queue and ran there.
+    bool dropLink(const QByteArray &encodedPath, QMimeData *extra = nullptr)
+    {
+        QMimeData own;
+        QMimeData &data = extra ? *extra : own;
+        data.setUrls({ m_server.url(encodedPath) });
+        if (!PasteboardDropHandler::routeDrop(&data, m_dir.url("in")))
+            return false;
+        settle();
+        return true;
+    }
+
+    void settle()
+    {
+        ASSERT_TRUE(m_clock.runUntil(
+                [] { return platform::Downloader::shared().pendingCount() == 0; }));
+        // The hand-over to the main thread was queued before the download
+        // counted as done; deliver it, then run what it put on the queue.
+        QCoreApplication::processEvents();
+        m_clock.runPending();
+    }
+
+    LocalHttpServer m_server;
+    platform::ObserverToken m_mainThreadObserver;
+    bool m_postedOffMain{ false };
+};
+
+TEST_F(DropDownload, SavesUnderTheServersNameAndAnnouncesIt)
+{
+    m_server.route("/get?id=7", namedFile("attachment; filename=\"Report Final.pdf\"", "%PDF"));
+    ASSERT_TRUE(dropLink("/get?id=7"));
+
+    EXPECT_EQ(names("in"), QStringList{ "Report Final.pdf" });
+    EXPECT_EQ(contents("in/Report Final.pdf"), QByteArray("%PDF"));
+    EXPECT_EQ(toastMessage(), QStringLiteral("Saved Report Final.pdf to in"));
+    EXPECT_EQ(toastIcon(), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(m_changed, QList<QUrl>{ m_dir.url("in") });
+    EXPECT_FALSE(m_postedOffMain);
+    EXPECT_EQ(m_beeps.count(), 0);
+}
+
+struct NameCase
+{
+    const char *name;
+    QByteArray path;
+    /// The Content-Disposition header; empty for none.
+    QByteArray disposition;
+    /// Names already in the folder.
+    QStringList existing;
+    QString saved;
+};
+
+void PrintTo(const NameCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class DropDownloadNames : public DropDownload, public testing::WithParamInterface<NameCase>
+{};
+
+TEST_P(DropDownloadNames, LandAsOneSafeNameDirectlyInTheFolder)
+{
+    const auto &row = GetParam();
+    m_server.route(row.path, row.disposition.isEmpty() ? Response{ 200, {}, "payload" }
+                                                       : namedFile(row.disposition, "payload"));
+    for (const auto &name : row.existing)
+        m_dir.makeFile("in/" + name, "earlier");
+    const QStringList outsideBefore = names();
+
+    ASSERT_TRUE(dropLink(row.path));
+
+    QStringList added = names("in");
+    for (const auto &name : row.existing)
+        added.removeOne(name);
+    EXPECT_EQ(added, QStringList{ row.saved });
+    EXPECT_EQ(contents("in/" + row.saved), QByteArray("payload"));
+    EXPECT_EQ(toastMessage(), "Saved " + row.saved + " to in");
+    EXPECT_EQ(names(), outsideBefore) << "nothing appears beside the folder";
+    EXPECT_FALSE(QFileInfo::exists(m_dir.path("../evil")));
+    for (const auto &name : row.existing)
+        EXPECT_EQ(contents("in/" + name), QByteArray("earlier")) << "nothing is overwritten";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Names, DropDownloadNames,
+        testing::Values(
+                NameCase{ "linkNameWithEscapesRemoved",
+                          "/files/my%20file.pdf",
+                          {},
+                          {},
+                          "my file.pdf" },
+                NameCase{ "linkWithTrailingSlash", "/files/folder/", {}, {}, "folder" },
+                NameCase{ "escapesThatAreNoTextGiveDownload", "/files/%FF%FE", {}, {}, "download" },
+                NameCase{ "rootGivesDownload", "/", {}, {}, "download" },
+                NameCase{ "takenDownloadGoesOn",
+                          "/",
+                          {},
+                          { "download", "download 2" },
+                          "download 3" },
+                NameCase{ "takenNameGetsANumber",
+                          "/a",
+                          "attachment; filename=report.pdf",
+                          { "report.pdf" },
+                          "report 2.pdf" },
+                NameCase{ "nameWithoutExtension",
+                          "/a",
+                          "attachment; filename=notes",
+                          { "notes", "notes 2" },
+                          "notes 3" },
+                NameCase{ "onlyTheLastExtensionIsSplit",
+                          "/a",
+                          "attachment; filename=archive.tar.gz",
+                          { "archive.tar.gz" },
+                          "archive.tar 2.gz" },
+                NameCase{ "hiddenNameKeepsItsDot",
+                          "/a",
+                          "attachment; filename=.profile",
+                          { ".profile" },
+                          ".profile 2" },
+                NameCase{ "utf8Name",
+                          "/a",
+                          "attachment; filename*=UTF-8''%E2%82%AC.txt",
+                          {},
+                          "€.txt" },
+                NameCase{ "parentSteps", "/a", "attachment; filename=\"../../evil\"", {}, "evil" },
+                NameCase{ "absolutePath",
+                          "/a",
+                          "attachment; filename=\"/etc/passwd\"",
+                          {},
+                          "passwd" },
+                NameCase{ "dotDot", "/a", "attachment; filename=\"..\"", {}, "download" },
+                NameCase{ "dot", "/a", "attachment; filename=\".\"", {}, "download" },
+                NameCase{ "endsInSlash", "/a", "attachment; filename=\"sub/\"", {}, "download" },
+                NameCase{ "nestedPath", "/a", "attachment; filename=\"a/b/c.txt\"", {}, "c.txt" },
+                NameCase{ "windowsPath",
+                          "/a",
+                          "attachment; filename=\"..\\\\..\\\\win.ini\"",
+                          {},
+                          "win.ini" },
+                NameCase{ "controlCharacters",
+                          "/a",
+                          "attachment; filename*=UTF-8''x%00y%0A%1B.txt",
+                          {},
+                          "xy.txt" },
+                NameCase{ "escapedSlashesInTheLink", "/x/..%2F..%2Fevil", {}, {}, "evil" }),
+        [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DropDownload, AFailedRequestShowsNothing)
+{
+    m_server.route("/gone", Response{ 404, {}, "<html>no such page</html>" });
+    ASSERT_TRUE(dropLink("/gone")) << "a link was found, so the drop was taken";
+    EXPECT_TRUE(names("in").isEmpty());
+    EXPECT_EQ(toastMessage(), std::nullopt);
+    EXPECT_EQ(m_beeps.count(), 0);
+    EXPECT_TRUE(m_changed.isEmpty());
+}
+
+TEST_F(DropDownload, AFolderThatCannotTakeTheFileBeeps)
+{
+    m_server.route("/a", namedFile("attachment; filename=x.bin"));
+    m_dir.setPermissions("in", 0555);
+    ASSERT_TRUE(dropLink("/a"));
+    EXPECT_EQ(m_beeps.count(), 1);
+    EXPECT_EQ(toastMessage(), std::nullopt);
+    EXPECT_TRUE(m_changed.isEmpty());
+    EXPECT_TRUE(names("in").isEmpty());
+}
+
+TEST_F(DropDownload, ALinkComesBeforeRichTextHtmlAndText)
+{
+    m_server.route("/page", namedFile("attachment; filename=page.html"));
+    QMimeData data;
+    data.setData("text/rtf", "{\\rtf1}");
+    data.setHtml("<a href=x>x</a>");
+    data.setText("x");
+    ASSERT_TRUE(dropLink("/page", &data));
+    EXPECT_EQ(names("in"), QStringList{ "page.html" });
+    EXPECT_EQ(m_server.requestCount(), 1);
+}
+
+TEST_F(DropDownload, TheFirstWebLinkIsTheOneDownloaded)
+{
+    m_server.route("/first", namedFile("attachment; filename=first"));
+    m_server.route("/second", namedFile("attachment; filename=second"));
+    QMimeData data;
+    data.setUrls({ m_server.url("/first"), m_server.url("/second") });
+    ASSERT_TRUE(PasteboardDropHandler::routeDrop(&data, m_dir.url("in")));
+    settle();
+    EXPECT_EQ(names("in"), QStringList{ "first" });
+    EXPECT_EQ(m_server.requestCount(), 1);
+}
+
+TEST_F(DropDownload, ALinkFromABrowserDragIsFound)
+{
+    m_server.route("/moz", namedFile("attachment; filename=from-browser.txt"));
+    QMimeData data;
+    const QString pairs = m_server.url("/moz").toString() + "\nThe title";
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    data.setData("text/x-moz-url", utf16(pairs));
+    data.setText(m_server.url("/moz").toString());
+    ASSERT_TRUE(PasteboardDropHandler::routeDrop(&data, m_dir.url("in")));
+    settle();
+    EXPECT_EQ(names("in"), QStringList{ "from-browser.txt" });
+}
+
+} // namespace

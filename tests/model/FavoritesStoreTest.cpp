@@ -1,0 +1,275 @@
+#include "FavoritesStore.h"
+#include "Bookmarks.h"
+#include "FinderFavoritesReader.h"
+#include "ManualClock.h"
+#include "UserDefaults.h"
+
+#include "KeyedArchiveBuilder.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using Item = KeyedArchiveBuilder::FavoriteItem;
+
+void PrintTo(const SidebarItem &item, std::ostream *out)
+{
+    *out << "{" << item.id.toStdString() << ", " << item.title.toStdString() << ", "
+         << item.symbol.toStdString() << ", " << item.url.toString().toStdString() << "}";
+}
+
+namespace {
+
+Item favorite(const std::optional<QString> &name, const std::optional<QByteArray> &bookmark)
+{
+    Item item;
+    item.name = name;
+    item.bookmark = bookmark;
+    return item;
+}
+
+QString homePath(const QString &relative = {})
+{
+    return relative.isEmpty() ? TestEnvironment::home() : TestEnvironment::home() + '/' + relative;
+}
+
+QUrl homeURL(const QString &relative = {})
+{
+    return QUrl::fromLocalFile(homePath(relative) + '/');
+}
+
+platform::UserDefaults &defaults()
+{
+    return platform::UserDefaults::standard();
+}
+
+QStringList titles(const QList<SidebarItem> &items)
+{
+    QStringList result;
+    for (const auto &item : items)
+        result << item.title;
+    return result;
+}
+
+QByteArray bookmark(const QString &path)
+{
+    return platform::Bookmarks::create(QUrl::fromLocalFile(path)).value.value_or(QByteArray());
+}
+
+void writeFinderFile(const QList<Item> &items)
+{
+    const QString path = FinderFavoritesReader::candidatePaths(homePath())[1];
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Written aside and renamed into place, as the Finder saves it.
+    QSaveFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(KeyedArchiveBuilder::favoritesFile(items));
+    ASSERT_TRUE(file.commit());
+}
+
+class FavoritesStoreTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *folder : { "Desktop", "Documents", "Projects", "Shared" })
+            QDir().mkpath(homePath(folder));
+    }
+
+    std::unique_ptr<FavoritesStore> makeStore()
+    {
+        return std::make_unique<FavoritesStore>(homeURL());
+    }
+
+    /// The user's list as stored: the paths its bookmarks lead to.
+    static QStringList storedPaths()
+    {
+        QStringList paths;
+        for (const QVariant &data :
+             defaults().arrayForKey(FavoritesStore::bookmarksKey).value_or(QVariantList()))
+            paths << platform::Bookmarks::storedPath(data.toByteArray()).value.value_or("?");
+        return paths;
+    }
+
+    platform::ManualClock clock;
+    const bool hasApplications{ QFileInfo(QStringLiteral("/Applications")).isDir() };
+};
+
+} // namespace
+
+TEST_F(FavoritesStoreTest, FirstCreationSeedsTheStandardFoldersThatExist)
+{
+    // There is no Downloads folder, so it is left out.
+    auto store = makeStore();
+    EXPECT_TRUE(defaults().boolForKey(FavoritesStore::seededKey));
+    QStringList expected{ homePath("Desktop"), homePath("Documents"), homePath() };
+    if (hasApplications)
+        expected << "/Applications";
+    EXPECT_EQ(storedPaths(), expected);
+
+    ASSERT_GE(store->items().size(), 4);
+    EXPECT_EQ(store->items()[0], FavoritesStore::recentsItem());
+    EXPECT_EQ(store->items()[0],
+              (SidebarItem{ "/recents", "Recents", "clock", QUrl("quaddle:///recents") }));
+    EXPECT_EQ(store->items()[1], (SidebarItem{ homePath("Desktop"), "Desktop",
+                                               "menubar.dock.rectangle", homeURL("Desktop") }));
+    EXPECT_EQ(store->items()[2],
+              (SidebarItem{ homePath("Documents"), "Documents", "doc", homeURL("Documents") }));
+    EXPECT_EQ(store->items()[3], (SidebarItem{ homePath(), "home", "house", homeURL() }));
+    EXPECT_FALSE(store->syncWithFinder());
+    EXPECT_FALSE(store->finderAccessDenied());
+}
+
+TEST_F(FavoritesStoreTest, SeedingFollowsTheDesktopsUserFolders)
+{
+    QDir().mkpath(homePath("Schreibtisch"));
+    QDir().mkpath(homePath("Herunterladen"));
+    QFile dirs(TestEnvironment::configHome() + "/user-dirs.dirs");
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOWNLOAD_DIR=\"$HOME/Herunterladen\"\n"
+               "XDG_DOCUMENTS_DIR=\"$HOME\"\n");
+    dirs.close();
+
+    auto store = makeStore();
+    EXPECT_EQ(titles(store->items()).mid(0, 5),
+              QStringList({ "Recents", "Schreibtisch", "Documents", "Herunterladen", "home" }));
+    EXPECT_EQ(store->items()[1].symbol, "menubar.dock.rectangle");
+    EXPECT_EQ(store->items()[3].symbol, "arrow.down.circle");
+}
+
+TEST_F(FavoritesStoreTest, LaterCreationsDoNotSeedAgain)
+{
+    defaults().setBool(FavoritesStore::seededKey, true);
+    defaults().set(FavoritesStore::bookmarksKey, QVariantList());
+    auto store = makeStore();
+    EXPECT_EQ(store->items(), QList<SidebarItem>{ FavoritesStore::recentsItem() });
+
+    // A stored list with anything but data in it counts as empty.
+    defaults().set(FavoritesStore::bookmarksKey,
+                   QVariantList{ bookmark(homePath("Projects")), QString("text") });
+    EXPECT_EQ(makeStore()->items().size(), 1);
+}
+
+TEST_F(FavoritesStoreTest, SyncingWithoutAccessFallsBackUntilTheFileCanBeRead)
+{
+    // The Finder's file is there, but this process may not read it.
+    writeFinderFile({ favorite(QString("Recents"), std::nullopt),
+                      favorite(QString("My Projects"), bookmark(homePath("Projects"))),
+                      favorite(QString("Shared"), bookmark(homePath("Shared"))) });
+    const QString finderFile = FinderFavoritesReader::candidatePaths(homePath())[1];
+    ASSERT_TRUE(QFile::setPermissions(finderFile, QFileDevice::WriteOwner));
+    defaults().setBool(FavoritesStore::syncWithFinderKey, true);
+    auto store = makeStore();
+    EXPECT_TRUE(store->syncWithFinder());
+    EXPECT_TRUE(store->finderAccessDenied());
+    EXPECT_EQ(titles(store->items()).mid(0, 4),
+              QStringList({ "Recents", "Desktop", "Documents", "home" }));
+
+    ASSERT_TRUE(
+            QFile::setPermissions(finderFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    store->setSyncWithFinder(false);
+    EXPECT_FALSE(defaults().boolForKey(FavoritesStore::syncWithFinderKey));
+    EXPECT_TRUE(store->finderAccessDenied()) << "turning syncing off leaves the flag";
+    EXPECT_EQ(titles(store->items()).mid(0, 2), QStringList({ "Recents", "Desktop" }));
+
+    QStringList order;
+    QObject::connect(store.get(), &FavoritesStore::finderAccessDeniedChanged,
+                     [&] { order << "denied"; });
+    QObject::connect(store.get(), &FavoritesStore::itemsChanged, [&] { order << "items"; });
+    store->setSyncWithFinder(true);
+    EXPECT_EQ(order, QStringList({ "denied", "items" }));
+    EXPECT_TRUE(defaults().boolForKey(FavoritesStore::syncWithFinderKey));
+    EXPECT_FALSE(store->finderAccessDenied());
+    // A favorite's title is the folder's own name, not the one in the file.
+    EXPECT_EQ(store->items(),
+              (QList<SidebarItem>{
+                      FavoritesStore::recentsItem(),
+                      { homePath("Projects"), "Projects", "folder", homeURL("Projects") },
+                      { homePath("Shared"), "Shared", "folder", homeURL("Shared") } }));
+}
+
+TEST_F(FavoritesStoreTest, FinderFileWithOnlyItsRecentsEntryShowsOnlyRecents)
+{
+    writeFinderFile({ favorite(QString("Recents"), QByteArray("unresolvable")) });
+    defaults().setBool(FavoritesStore::syncWithFinderKey, true);
+    auto store = makeStore();
+    EXPECT_FALSE(store->finderAccessDenied());
+    EXPECT_EQ(store->items(), QList<SidebarItem>{ FavoritesStore::recentsItem() });
+}
+
+TEST_F(FavoritesStoreTest, ReloadsWhenTheFindersFolderChanges)
+{
+    writeFinderFile({ favorite(QString("Projects"), bookmark(homePath("Projects"))) });
+    defaults().setBool(FavoritesStore::syncWithFinderKey, true);
+    auto store = makeStore();
+    ASSERT_EQ(titles(store->items()), QStringList({ "Recents", "Projects" }));
+
+    writeFinderFile({ favorite(QString("Projects"), bookmark(homePath("Projects"))),
+                      favorite(QString("Shared"), bookmark(homePath("Shared"))) });
+    ASSERT_TRUE(clock.runUntil([&] { return store->items().size() == 3; }));
+    EXPECT_EQ(store->items()[2].title, "Shared");
+}
+
+TEST_F(FavoritesStoreTest, RemovalEditsOnlyTheUsersList)
+{
+    auto store = makeStore();
+    const QStringList seeded = storedPaths();
+    const SidebarItem documents = store->items()[2];
+    ASSERT_EQ(documents.title, "Documents");
+
+    store->setSyncWithFinder(true);
+    const auto whileSyncing = store->items();
+    store->remove(documents);
+    EXPECT_EQ(store->items(), whileSyncing);
+    EXPECT_EQ(storedPaths(), seeded);
+
+    store->setSyncWithFinder(false);
+    store->remove(documents);
+    EXPECT_EQ(titles(store->items()).mid(0, 3), QStringList({ "Recents", "Desktop", "home" }));
+    EXPECT_FALSE(storedPaths().contains(homePath("Documents")));
+
+    // Removing Recents matches no bookmark, but the rewrite drops bookmarks
+    // that do not resolve now.
+    ASSERT_TRUE(QDir(homePath("Desktop")).removeRecursively());
+    store->remove(FavoritesStore::recentsItem());
+    EXPECT_FALSE(storedPaths().contains(homePath("Desktop")));
+    EXPECT_TRUE(storedPaths().contains(homePath()));
+}
+
+struct SymbolCase
+{
+    const char *path; // relative to the home folder when it does not start with "/"
+    const char *symbol;
+};
+
+class FavoritesSymbols : public testing::TestWithParam<SymbolCase>
+{};
+
+TEST_P(FavoritesSymbols, ByExactPath)
+{
+    const QString path = QString::fromUtf8(GetParam().path);
+    const QUrl url = path.startsWith('/') ? QUrl::fromLocalFile(path) : homeURL(path);
+    EXPECT_EQ(FavoritesStore::symbol(url, homeURL()), QString::fromUtf8(GetParam().symbol));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Table, FavoritesSymbols,
+        testing::Values(
+                SymbolCase{ "", "house" }, SymbolCase{ "Desktop", "menubar.dock.rectangle" },
+                SymbolCase{ "Documents", "doc" }, SymbolCase{ "Downloads", "arrow.down.circle" },
+                SymbolCase{ "Movies", "film" }, SymbolCase{ "Music", "music.note" },
+                SymbolCase{ "Pictures", "photo" }, SymbolCase{ "Public", "person.crop.square" },
+                SymbolCase{ "/Applications", "square.grid.3x3" },
+                SymbolCase{ "/Applications/", "square.grid.3x3" },
+                SymbolCase{ "desktop", "folder" }, SymbolCase{ "Projects", "folder" },
+                SymbolCase{ "Desktop/Inner", "folder" }, SymbolCase{ "/", "folder" }));
+
+TEST_F(FavoritesStoreTest, DesktopThroughASymbolicLinkIsJustAFolder)
+{
+    ASSERT_TRUE(QFile::link(homePath("Desktop"), homePath("Projects/Desk")));
+    EXPECT_EQ(FavoritesStore::symbol(homeURL("Projects/Desk"), homeURL()), "folder");
+}

@@ -1,0 +1,111 @@
+#include "ToastOverlay.h"
+#include "ManualClock.h"
+#include "ToastCard.h"
+#include "ToastCenter.h"
+
+#include <QFontMetricsF>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using platform::ManualClock;
+
+namespace {
+
+/// A shown browser stand-in with a button right under the middle, where the
+/// card appears, and the overlay laid over it.
+class ToastOverlayTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host.resize(600, 400);
+        button = new QPushButton(QStringLiteral("Beneath"), &host);
+        button->setGeometry(250, 175, 100, 50);
+        overlay = new ToastOverlay(center, &host);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    }
+
+    ManualClock clock;
+    ToastCenter center;
+    QWidget host;
+    QPushButton *button{ nullptr };
+    ToastOverlay *overlay{ nullptr };
+};
+
+TEST_F(ToastOverlayTest, ShowsTheCurrentToastCentredAndHidesItAfterTwoSeconds)
+{
+    EXPECT_EQ(overlay->geometry(), host.rect());
+    EXPECT_FALSE(overlay->card().isVisible());
+
+    center.show(QStringLiteral("Saved “clip.png”"), QStringLiteral("checkmark.circle.fill"));
+    const auto &card = overlay->card();
+    ASSERT_TRUE(card.isVisible());
+    EXPECT_EQ(card.geometry(), QRect(200, 125, 200, 150));
+    EXPECT_EQ(card.lines(), QStringList{ QStringLiteral("Saved “clip.png”") });
+
+    center.show(QStringLiteral("Moved “a”"), QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_TRUE(card.isVisible());
+    EXPECT_EQ(card.lines(), QStringList{ QStringLiteral("Moved “a”") }) << "changed in place";
+
+    clock.advance(1999ms);
+    EXPECT_TRUE(card.isVisible());
+    clock.advance(1ms);
+    EXPECT_FALSE(card.isVisible());
+    EXPECT_FALSE(card.toast().has_value());
+
+    host.resize(800, 500);
+    EXPECT_EQ(overlay->geometry(), host.rect()) << "the overlay keeps covering its parent";
+    center.show(QStringLiteral("Copied"), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(card.geometry(), QRect(300, 175, 200, 150));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card.presence() == 1; }))
+            << "the appearance settles in place";
+}
+
+TEST_F(ToastOverlayTest, AClickOnTheCardReachesTheWidgetBeneath)
+{
+    center.show(QStringLiteral("Copied 3 items"), QStringLiteral("checkmark.circle.fill"));
+    ASSERT_TRUE(overlay->card().isVisible());
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    // Through the window, so that the toolkit picks the receiver.
+    QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST_F(ToastOverlayTest, ALongMessageWrapsOntoAtMostThreeLines)
+{
+    const auto &card = overlay->card();
+    QFont font = card.font();
+    font.setPixelSize(ToastCard::textSize);
+    font.setWeight(QFont::Medium);
+    const QFontMetricsF metrics(font);
+    const qreal lineWidth = ToastCard::cardWidth - 2 * ToastCard::textInset;
+
+    const struct
+    {
+        QString message;
+        qsizetype lines;
+        bool elided;
+    } cases[] = {
+        { QStringLiteral("Copied"), 1, false },
+        { QStringLiteral("“report.pdf” is already in “Documents”"), 2, false },
+        { QStringLiteral("Can't move “a folder with a long name” into itself, because it would "
+                         "land inside its own contents, over and over, without end, forever"),
+          3, true },
+        { QString(200, QLatin1Char('x')), 3, true },
+    };
+    for (const auto &c : cases) {
+        center.show(c.message, QStringLiteral("exclamationmark.triangle.fill"));
+        const auto lines = card.lines();
+        EXPECT_EQ(lines.size(), c.lines) << c.message.toStdString();
+        EXPECT_EQ(lines.last().endsWith(QChar(0x2026)), c.elided) << c.message.toStdString();
+        for (const auto &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), lineWidth) << line.toStdString();
+    }
+}
+
+} // namespace
