@@ -44,7 +44,7 @@ public:
 
     /// Removes the item's folder from the user's list; does nothing while
     /// syncing, as the Finder's list is never edited.
-    void remove(const SidebarItem &item);
+    void remove(const SidebarItem &removed);
 
     const DirectoryWatcher &finderWatcher() const { return *m_finderWatcher; }
     /// The Finder's shared-file-list folder, as a folder URL.
