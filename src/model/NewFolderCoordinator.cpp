@@ -128,10 +128,14 @@ std::optional<QUrl> NewFolderCoordinator::commit(const QString &typedName)
     }
 
     // A slash would make the name a path into another folder, and a NUL would
-    // cut it short; neither names one new folder in this one.
+    // cut it short; neither names one new folder in this one. A location
+    // without a local path (Recents) has no folder to create anything in: its
+    // empty path must not turn into the root of the file system.
     const auto newPath = directoryPath(folder) + name;
     int error = 0;
-    if (name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+    if (!folder.isLocalFile())
+        error = ENOENT;
+    else if (name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
         error = EINVAL;
     else if (::mkdir(QFile::encodeName(newPath).constData(), 0777) != 0)
         error = errno;

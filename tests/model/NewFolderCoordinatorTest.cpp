@@ -8,11 +8,13 @@
 #include "NewFolderActionTarget.h"
 #include "NewFolderSelectionTarget.h"
 #include "NotificationCenter.h"
+#include "SmartFolders.h"
 #include "TestDir.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +172,29 @@ INSTANTIATE_TEST_SUITE_P(
                         CreationFailure{ "PathInName", "sub/escape", "Invalid argument" },
                         CreationFailure{ "ParentName", "..", "File exists" }),
         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(NewFolderCoordinatorTest, ALocationThatIsNoFolderOnDiskTakesNoNewFolder)
+{
+    // Recents is no folder: its URL has no local path, which must not be
+    // read as the root of the file system (where root may create folders).
+    const auto name = QStringLiteral("quaddle-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    const auto atRoot = QStringLiteral("/") + name;
+    coordinator.prompt(SmartFolders::recents());
+
+    const auto created = coordinator.commit(name);
+    const bool madeAtRoot = QFileInfo::exists(atRoot);
+    if (madeAtRoot)
+        QDir().rmdir(atRoot);
+
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(madeAtRoot);
+    EXPECT_EQ(beeps.count(), 1);
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_EQ(alerts.alerts().front().message, "Couldn't create folder");
+    EXPECT_FALSE(coordinator.promptingIn());
+    EXPECT_TRUE(announced.isEmpty());
+    clock.runPending();
+}
 
 TEST_F(NewFolderCoordinatorTest, SelectionMovesItemsInOrderAndAnnouncesEveryFolder)
 {
