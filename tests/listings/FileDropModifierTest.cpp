@@ -7,6 +7,7 @@
 #include "SmartFolders.h"
 #include "SpringLoadModifier.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -216,4 +217,19 @@ TEST_F(FileDropModifierTest, FolderRowsKeepTheListingsRingOn)
     sendDragLeave(&m_listing);
     EXPECT_FALSE(flag.value());
     EXPECT_EQ(m_modifier->highlight()->ringOpacity(), 0.0);
+}
+
+TEST_F(FileDropModifierTest, AModifierThatGoesTakesItsDropTargetAndRingAlong)
+{
+    attach(m_folder);
+    sendDragEnter(&m_listing, m_files.get());
+    QPointer<DropHighlight> ring = m_modifier->highlight();
+    delete m_modifier;
+    m_modifier = nullptr;
+    EXPECT_TRUE(ring.isNull());
+
+    // The listing lives on; a later drag must not call into the modifier.
+    EXPECT_FALSE(sendDragEnter(&m_listing, m_files.get()).accepted);
+    EXPECT_FALSE(sendDrop(&m_listing, m_files.get()).accepted);
+    EXPECT_TRUE(routed.empty());
 }
