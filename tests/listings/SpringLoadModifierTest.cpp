@@ -271,3 +271,21 @@ TEST_F(SpringLoadModifierTest, OpeningMayRebuildTheListing)
     at(5000);
     EXPECT_EQ(opened, std::vector<long>{ 950 });
 }
+
+TEST_F(SpringLoadModifierTest, AModifierThatGoesTakesItsDropTargetAndHighlightAlong)
+{
+    make(false);
+    enter();
+    at(800);
+    QPointer<DropHighlight> highlight = m_spring->highlight();
+    delete m_spring;
+    m_spring = nullptr;
+    EXPECT_TRUE(highlight.isNull());
+
+    // The row lives on; a later drag must not call into the modifier.
+    EXPECT_FALSE(enter());
+    at(5000);
+    EXPECT_FALSE(drop());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(dropsInto.isEmpty());
+}
