@@ -42,6 +42,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_listing));
     }
 
+    /// The proposed operation reads the modifiers; an earlier test's
+    /// synthesized Control click must not leave them held.
+    FakeKeyboard m_keyboard{ 0 };
     QWidget m_listing;
     FileDropModifier *m_modifier{ nullptr };
     bool m_routeResult{ true };

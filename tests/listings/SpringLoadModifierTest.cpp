@@ -2,6 +2,7 @@
 #include "BrowserState.h"
 #include "DragEvents.h"
 #include "DropHighlight.h"
+#include "Keyboard.h"
 #include "ManualClock.h"
 #include "QtPrinters.h"
 #include "SmartFolders.h"
@@ -79,6 +80,9 @@ protected:
     }
 
     platform::ManualClock m_clock;
+    /// The proposed operation reads the modifiers; an earlier test's
+    /// synthesized Control click must not leave them held.
+    platform::FakeKeyboard m_keyboard{ 0 };
     platform::Duration m_start{ 0 };
     QWidget m_listing;
     QWidget *m_row{ nullptr };
