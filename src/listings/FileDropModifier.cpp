@@ -19,6 +19,14 @@ FileDropModifier::FileDropModifier(QWidget *target, const QUrl &destination,
     showTargeting(targeting().value());
 }
 
+FileDropModifier::~FileDropModifier()
+{
+    // Both belong to the target, which may outlive this modifier, and the
+    // drop view calls back into it; they go with it.
+    delete m_dropView;
+    delete m_highlight;
+}
+
 TargetingFlag &FileDropModifier::targeting()
 {
     return m_externalTargeting ? *m_externalTargeting : m_localTargeting;

@@ -23,6 +23,7 @@ public:
     /// own.
     FileDropModifier(QWidget *target, const QUrl &destination,
                      TargetingFlag *externalTargeting = nullptr);
+    ~FileDropModifier() override;
 
     const QUrl &destination() const { return m_destination; }
     void setDestination(const QUrl &destination) { m_destination = destination; }

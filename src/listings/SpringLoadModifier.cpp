@@ -26,6 +26,10 @@ SpringLoadModifier::~SpringLoadModifier()
     // The pending stages call back into this object; the blinks check for
     // it themselves.
     cancelPending();
+    // Both belong to the target, which may outlive this modifier, and the
+    // drop view calls back into it; they go with it.
+    delete m_dropView;
+    delete m_highlight;
 }
 
 qreal SpringLoadModifier::ringOpacity() const

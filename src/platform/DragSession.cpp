@@ -1,5 +1,6 @@
 #include "DragSession.h"
 
+#include <QCoreApplication>
 #include <QDrag>
 
 #include <memory>
@@ -14,8 +15,12 @@ Qt::DropAction DragSession::run(const Request &request)
 {
     if (g_fake)
         return g_fake->record(request);
-    // Qt deletes the drag object itself once the drag is over.
+    // Qt deletes the drag object itself once the drag is over. The
+    // application holds it meanwhile, not the source: under X the source may
+    // be destroyed while the drag runs (a listing rebuilt under the pointer),
+    // and the toolkit still uses the drag object then.
     auto *drag = new QDrag(request.source);
+    drag->setParent(QCoreApplication::instance());
     drag->setMimeData(request.data);
     drag->setPixmap(request.image);
     drag->setHotSpot(request.hotSpot);

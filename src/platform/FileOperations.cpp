@@ -193,6 +193,26 @@ bool removeNode(const QByteArray &path, int &removed)
     return true;
 }
 
+/// Removes what a failed copy made at the path. The copy gave its folders
+/// their sources' permissions, and a read-only one would keep what is inside
+/// it, so each folder is made ours to empty first: all of it goes anyway.
+void removeCopy(const QByteArray &path)
+{
+    struct stat info;
+    if (::lstat(path.constData(), &info) != 0)
+        return;
+    if (!S_ISDIR(info.st_mode)) {
+        ::unlink(path.constData());
+        return;
+    }
+    ::chmod(path.constData(), S_IRWXU);
+    std::vector<QByteArray> names;
+    listFolder(path, names);
+    for (const auto &name : names)
+        removeCopy(child(path, name.constData()));
+    ::rmdir(path.constData());
+}
+
 /// Whether every folder a removal of the item has to change lets us: its
 /// parent and, for a folder, each folder inside it.
 bool looksRemovable(const QByteArray &path)
@@ -226,10 +246,8 @@ bool moveAcrossFileSystems(const QByteArray &from, const QByteArray &to)
         return false;
     bool created = false;
     if (!copyNode(from, to, created)) {
-        if (created) {
-            int removed = 0;
-            removeNode(to, removed);
-        }
+        if (created)
+            removeCopy(to);
         return false;
     }
     int removed = 0;
@@ -237,8 +255,7 @@ bool moveAcrossFileSystems(const QByteArray &from, const QByteArray &to)
         return true;
     if (removed == 0) {
         // The source is whole: take the copy back, as if nothing happened.
-        int copyRemoved = 0;
-        removeNode(to, copyRemoved);
+        removeCopy(to);
     }
     return false;
 }
@@ -270,10 +287,8 @@ bool FileOperations::copyItem(const QString &from, const QString &to)
     bool created = false;
     if (copyNode(encoded(from), target, created))
         return true;
-    if (created) {
-        int removed = 0;
-        removeNode(target, removed);
-    }
+    if (created)
+        removeCopy(target);
     return false;
 }
 

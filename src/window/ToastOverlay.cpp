@@ -49,6 +49,9 @@ ToastOverlay::ToastOverlay(ToastCenter &center, QWidget *parent)
         parent->installEventFilter(this);
     }
     raise();
+    // A child made after its window is on screen stays hidden unless shown.
+    if (parent)
+        show();
     connect(&m_center, &ToastCenter::currentChanged, this, &ToastOverlay::present);
     present(m_center.current());
 }

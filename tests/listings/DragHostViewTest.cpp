@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -423,4 +424,17 @@ TEST_F(DragHostViewTest, AHandlerThatDeletesTheViewIsSafe)
     QPointer<DragHostView> guard(m_host);
     QTest::mouseClick(m_host, Qt::LeftButton, {}, QPoint(30, 20));
     EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(DragHostViewTest, TheDragDoesNotBelongToTheViewThatStartedIt)
+{
+    // Under X a drag runs in a nested event loop until the drop; a spring-
+    // loaded folder that opens meanwhile rebuilds the listing and deletes
+    // this view while the toolkit still uses the drag object. (Offscreen,
+    // the real drag ends at once.)
+    QTest::mousePress(m_host, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(m_host, QPoint(30, 20));
+    EXPECT_TRUE(m_host->findChildren<QDrag *>().isEmpty());
+    QTest::mouseRelease(m_host, Qt::LeftButton, {}, QPoint(30, 20));
+    EXPECT_TRUE(events.isEmpty()) << "the press became a drag";
 }

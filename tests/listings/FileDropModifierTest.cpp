@@ -7,6 +7,7 @@
 #include "SmartFolders.h"
 #include "SpringLoadModifier.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_listing));
     }
 
+    /// The proposed operation reads the modifiers; an earlier test's
+    /// synthesized Control click must not leave them held.
+    FakeKeyboard m_keyboard{ 0 };
     QWidget m_listing;
     FileDropModifier *m_modifier{ nullptr };
     bool m_routeResult{ true };
@@ -216,4 +220,19 @@ TEST_F(FileDropModifierTest, FolderRowsKeepTheListingsRingOn)
     sendDragLeave(&m_listing);
     EXPECT_FALSE(flag.value());
     EXPECT_EQ(m_modifier->highlight()->ringOpacity(), 0.0);
+}
+
+TEST_F(FileDropModifierTest, AModifierThatGoesTakesItsDropTargetAndRingAlong)
+{
+    attach(m_folder);
+    sendDragEnter(&m_listing, m_files.get());
+    QPointer<DropHighlight> ring = m_modifier->highlight();
+    delete m_modifier;
+    m_modifier = nullptr;
+    EXPECT_TRUE(ring.isNull());
+
+    // The listing lives on; a later drag must not call into the modifier.
+    EXPECT_FALSE(sendDragEnter(&m_listing, m_files.get()).accepted);
+    EXPECT_FALSE(sendDrop(&m_listing, m_files.get()).accepted);
+    EXPECT_TRUE(routed.empty());
 }

@@ -2,6 +2,7 @@
 #include "BrowserState.h"
 #include "DragEvents.h"
 #include "DropHighlight.h"
+#include "Keyboard.h"
 #include "ManualClock.h"
 #include "QtPrinters.h"
 #include "SmartFolders.h"
@@ -79,6 +80,9 @@ protected:
     }
 
     platform::ManualClock m_clock;
+    /// The proposed operation reads the modifiers; an earlier test's
+    /// synthesized Control click must not leave them held.
+    platform::FakeKeyboard m_keyboard{ 0 };
     platform::Duration m_start{ 0 };
     QWidget m_listing;
     QWidget *m_row{ nullptr };
@@ -270,4 +274,22 @@ TEST_F(SpringLoadModifierTest, OpeningMayRebuildTheListing)
     enter();
     at(5000);
     EXPECT_EQ(opened, std::vector<long>{ 950 });
+}
+
+TEST_F(SpringLoadModifierTest, AModifierThatGoesTakesItsDropTargetAndHighlightAlong)
+{
+    make(false);
+    enter();
+    at(800);
+    QPointer<DropHighlight> highlight = m_spring->highlight();
+    delete m_spring;
+    m_spring = nullptr;
+    EXPECT_TRUE(highlight.isNull());
+
+    // The row lives on; a later drag must not call into the modifier.
+    EXPECT_FALSE(enter());
+    at(5000);
+    EXPECT_FALSE(drop());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(dropsInto.isEmpty());
 }

@@ -113,6 +113,30 @@ TEST(FileOperations, AFailedCopyLeavesNothingBehind)
     EXPECT_FALSE(FileOperations::itemExists(dir.path("dst")));
 }
 
+TEST(FileOperations, AFailedCopyLeavesNoReadOnlyFolderBehind)
+{
+    // Folders copied before the failure already carry their sources'
+    // permissions; read-only ones must not keep their copies from going.
+    TestDir dir;
+    dir.makeFile("src/secret/x", "x");
+    for (int i = 0; i < 8; ++i) {
+        const QString folder = QStringLiteral("src/read-only-%1").arg(i);
+        dir.makeFile(folder + "/file", "f");
+        dir.makeFolder(folder + "/inner");
+        dir.setPermissions(folder + "/inner", 0555);
+        dir.setPermissions(folder, 0555);
+    }
+    dir.setPermissions("src/secret", 0000);
+    const QStringList order
+            = QDir(dir.path("src"))
+                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
+    if (order.first() == "secret")
+        GTEST_SKIP() << "the failing folder would be copied first";
+
+    EXPECT_FALSE(FileOperations::copyItem(dir.path("src"), dir.path("dst")));
+    EXPECT_FALSE(FileOperations::itemExists(dir.path("dst"))) << snapshot(dir.path("dst"));
+}
+
 TEST(FileOperations, MoveRefusesAFolderIntoItself)
 {
     TestDir dir;

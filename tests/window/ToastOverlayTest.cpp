@@ -109,3 +109,20 @@ TEST_F(ToastOverlayTest, ALongMessageWrapsOntoAtMostThreeLines)
 }
 
 } // namespace
+
+TEST(ToastOverlayOnAShownWindow, ShowsToastsWhenLaidOverAWindowAlreadyOnScreen)
+{
+    ManualClock clock;
+    ToastCenter center;
+    QWidget host;
+    host.resize(600, 400);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+    // The browser may be rebuilt, and its overlay with it, while on screen.
+    auto *overlay = new ToastOverlay(center, &host);
+    EXPECT_TRUE(overlay->isVisible());
+    center.show(QStringLiteral("Copied a to b"), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_TRUE(overlay->card().isVisible());
+    EXPECT_EQ(overlay->card().geometry(), QRect(200, 125, 200, 150));
+}
