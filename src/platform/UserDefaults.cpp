@@ -198,9 +198,8 @@ bool UserDefaults::save()
     for (auto it = m_values.begin(); it != m_values.end(); ++it)
         object.insert(it.key(), toJson(it.value()));
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
     if (!file.commit()) {
         log(QStringLiteral("[Quaddle] settings file %1 could not be written: %2")
                     .arg(m_filePath, file.errorString()));
@@ -209,10 +208,11 @@ bool UserDefaults::save()
     return true;
 }
 
-void UserDefaults::changed()
+bool UserDefaults::changed()
 {
-    save();
+    const bool saved = save();
     NotificationCenter::defaultCenter().post(didChangeNotification, QVariant::fromValue(this));
+    return saved;
 }
 
 bool UserDefaults::contains(const QString &key) const
@@ -326,8 +326,7 @@ bool UserDefaults::set(const QString &key, const QVariant &value)
     if (!isStorable(value))
         return false;
     m_values.insert(key, normalized(value));
-    changed();
-    return true;
+    return changed();
 }
 
 void UserDefaults::remove(const QString &key)

@@ -53,7 +53,9 @@ public:
     std::optional<QVariantMap> dictionaryForKey(const QString &key) const;
 
     /// Stores a value; an invalid QVariant removes the key. Values that are
-    /// not of the supported types are refused (false).
+    /// not of the supported types are refused. Returns false when the value is
+    /// refused or could not be written to the file (it is then kept in memory
+    /// for this run only).
     bool set(const QString &key, const QVariant &value);
     void setBool(const QString &key, bool value) { set(key, value); }
     void setDouble(const QString &key, double value) { set(key, value); }
@@ -66,7 +68,7 @@ public:
 private:
     void load();
     bool save();
-    void changed();
+    bool changed();
 
     QString m_filePath;
     QString m_quarantinedPath;

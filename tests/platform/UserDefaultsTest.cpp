@@ -72,6 +72,18 @@ TEST(UserDefaults, EverySetIsOnDiskAtOnceAndRemoveDeletes)
     EXPECT_FALSE(UserDefaults(path).contains(QStringLiteral("bad")));
 }
 
+TEST(UserDefaults, AWriteThatCannotReachTheDiskIsReportedAndLogged)
+{
+    TestDir dir;
+    dir.makeFolder(QStringLiteral("locked"));
+    UserDefaults defaults(dir.path(QStringLiteral("locked/defaults.json")));
+    ASSERT_TRUE(dir.setPermissions(QStringLiteral("locked"), 0500));
+    platform::LogRecorder log;
+    EXPECT_FALSE(defaults.set(QStringLiteral("showInDock"), true));
+    EXPECT_TRUE(defaults.boolForKey(QStringLiteral("showInDock"))) << "kept for this run";
+    EXPECT_EQ(log.lines().size(), 1);
+}
+
 TEST(UserDefaults, CorruptFileGivesEmptyDefaultsAndIsKeptAside)
 {
     TestDir dir;
