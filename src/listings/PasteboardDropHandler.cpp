@@ -91,7 +91,14 @@ QString singleFileName(const QString &name)
     const qsizetype separator = std::max(cleaned.lastIndexOf(QLatin1Char('/')),
                                          cleaned.lastIndexOf(QLatin1Char('\\')));
     cleaned = cleaned.mid(separator + 1);
-    if (cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
+    // Leading dots go, as browsers drop them from download names: a server
+    // must not be able to plant a hidden file such as a shell start-up file
+    // through a dropped link. This also turns "." and ".." into nothing.
+    qsizetype dots = 0;
+    while (dots < cleaned.size() && cleaned.at(dots) == QLatin1Char('.'))
+        ++dots;
+    cleaned = cleaned.mid(dots);
+    if (cleaned.isEmpty())
         return kFallbackDownloadName;
     return cleaned;
 }
@@ -177,8 +184,8 @@ QUrl PasteboardDropHandler::uniqueDestination(const QString &fileName, const QUr
         return QUrl::fromLocalFile(candidate);
 
     // Only the last extension is split off, and a leading dot does not
-    // start one: archive.tar.gz goes on as "archive.tar 2.gz", .profile as
-    // ".profile 2".
+    // start one: archive.tar.gz goes on as "archive.tar 2.gz", .hidden as
+    // ".hidden 2".
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const bool hasExtension = dot > 0 && dot < fileName.size() - 1;
     const QString base = hasExtension ? fileName.left(dot) : fileName;
