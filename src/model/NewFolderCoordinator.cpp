@@ -3,6 +3,7 @@
 #include "Alert.h"
 #include "Beep.h"
 #include "BrowserState.h"
+#include "FileOperations.h"
 #include "FileURL.h"
 #include "FolderDidChange.h"
 #include "Log.h"
@@ -35,34 +36,6 @@ QString directoryPath(const QUrl &folder)
     return path;
 }
 
-/// Something is at the path, a dangling symbolic link included: a name held
-/// by a broken link cannot be created either.
-bool existsAt(const QString &path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
-/// Renames without ever replacing what is at the destination. Returns the
-/// error's description on failure.
-std::optional<QString> moveItem(const QString &from, const QString &to)
-{
-    const auto source = QFile::encodeName(from);
-    const auto destination = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, destination.constData(),
-                    RENAME_NOREPLACE)
-        == 0)
-        return std::nullopt;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errorText(errno);
-    // The file system cannot rename exclusively; check first instead.
-    if (existsAt(to))
-        return errorText(EEXIST);
-    if (std::rename(source.constData(), destination.constData()) == 0)
-        return std::nullopt;
-    return errorText(errno);
-}
-
 } // namespace
 
 NewFolderCoordinator &NewFolderCoordinator::shared()
@@ -86,11 +59,11 @@ void NewFolderCoordinator::setProposedName(const QString &name)
 QString NewFolderCoordinator::uniqueName(const QUrl &folder, const QString &base)
 {
     const auto path = directoryPath(folder);
-    if (!existsAt(path + base))
+    if (!platform::FileOperations::itemExists(path + base))
         return base;
     for (int n = 2;; ++n) {
         const auto candidate = base + QLatin1Char(' ') + QString::number(n);
-        if (!existsAt(path + candidate))
+        if (!platform::FileOperations::itemExists(path + candidate))
             return candidate;
     }
 }
@@ -161,9 +134,10 @@ std::optional<QUrl> NewFolderCoordinator::commit(const QString &typedName)
             continue;
         const auto from = platform::FileURL::path(item);
         const auto to = platform::FileURL::path(destination);
-        if (const auto failure = moveItem(from, to)) {
+        QString failure;
+        if (!platform::FileOperations::moveItem(from, to, &failure)) {
             platform::log(QStringLiteral("[Quaddle] move ") + from + QStringLiteral(" → ") + to
-                          + QStringLiteral(" failed: ") + *failure);
+                          + QStringLiteral(" failed: ") + failure);
             continue;
         }
         changed.insert(platform::FileURL::parentFolder(item));

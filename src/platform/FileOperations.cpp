@@ -240,24 +240,29 @@ bool looksRemovable(const QByteArray &path)
     return true;
 }
 
-bool moveAcrossFileSystems(const QByteArray &from, const QByteArray &to)
+/// Returns 0, or the errno of the step that failed.
+int moveAcrossFileSystems(const QByteArray &from, const QByteArray &to)
 {
     if (!looksRemovable(from))
-        return false;
+        return EACCES;
     bool created = false;
+    errno = 0;
     if (!copyNode(from, to, created)) {
+        const int failure = errno ? errno : EIO;
         if (created)
             removeCopy(to);
-        return false;
+        return failure;
     }
     int removed = 0;
+    errno = 0;
     if (removeNode(from, removed))
-        return true;
+        return 0;
+    const int failure = errno ? errno : EIO;
     if (removed == 0) {
         // The source is whole: take the copy back, as if nothing happened.
         removeCopy(to);
     }
-    return false;
+    return failure;
 }
 
 } // namespace
@@ -292,24 +297,30 @@ bool FileOperations::copyItem(const QString &from, const QString &to)
     return false;
 }
 
-bool FileOperations::moveItem(const QString &from, const QString &to)
+bool FileOperations::moveItem(const QString &from, const QString &to, QString *error)
 {
-    const QByteArray source = encoded(from);
-    const QByteArray target = encoded(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
-        == 0)
-        return true;
-    if (errno == EXDEV)
-        return moveAcrossFileSystems(source, target);
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return false;
-    // A file system without the no-replace flag: check first, then rename.
-    // (EINVAL also means a folder into itself, which rename refuses again.)
-    if (itemExists(to))
-        return false;
-    if (::rename(source.constData(), target.constData()) == 0)
-        return true;
-    return errno == EXDEV && moveAcrossFileSystems(source, target);
+    const int failure = [&] {
+        const QByteArray source = encoded(from);
+        const QByteArray target = encoded(to);
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                        RENAME_NOREPLACE)
+            == 0)
+            return 0;
+        if (errno == EXDEV)
+            return moveAcrossFileSystems(source, target);
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return errno;
+        // A file system without the no-replace flag: check first, then rename.
+        // (EINVAL also means a folder into itself, which rename refuses again.)
+        if (itemExists(to))
+            return int(EEXIST);
+        if (::rename(source.constData(), target.constData()) == 0)
+            return 0;
+        return errno == EXDEV ? moveAcrossFileSystems(source, target) : errno;
+    }();
+    if (failure != 0 && error)
+        *error = QString::fromLocal8Bit(std::strerror(failure));
+    return failure == 0;
 }
 
 bool FileOperations::removeItem(const QString &path)

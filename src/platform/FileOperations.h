@@ -29,8 +29,9 @@ public:
     /// copy succeeded. When the source then cannot be removed at all, the
     /// copy is taken back; when it could be removed only in part, the
     /// complete copy stays so that nothing is lost, and the move reports
-    /// failure.
-    static bool moveItem(const QString &from, const QString &to);
+    /// failure, with the system's description of the first error in error
+    /// when one is given.
+    static bool moveItem(const QString &from, const QString &to, QString *error = nullptr);
 
     /// Removes the item; a folder with everything in it. Symbolic links are
     /// removed, never followed.

@@ -221,6 +221,23 @@ TEST_F(NewFolderCoordinatorTest, SelectionMovesItemsInOrderAndAnnouncesEveryFold
     EXPECT_EQ(BrowserState::shared().selection(), created);
 }
 
+TEST_F(NewFolderCoordinatorTest, ItemsOnAnotherFileSystemAreMovedToo)
+{
+    auto other = folderOnAnotherFileSystem(dir.path());
+    if (!other)
+        GTEST_SKIP() << "no second file system";
+    const QString item = other->filePath(QStringLiteral("far.txt"));
+    QFile file(item);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("far");
+    file.close();
+    coordinator.promptWithSelection(dir.url(), { QUrl::fromLocalFile(item) });
+
+    ASSERT_TRUE(coordinator.commit(QStringLiteral("Gathered")));
+    EXPECT_TRUE(QFileInfo(dir.path("Gathered/far.txt")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(item));
+}
+
 TEST_F(NewFolderCoordinatorTest, AFailedMoveIsLoggedAndTheRestStillMove)
 {
     TestDir elsewhere;

@@ -156,21 +156,10 @@ TEST(FileOperations, CreateFileWritesExactlyTheBytes)
     EXPECT_FALSE(FileOperations::createFile(dir.path("denied"), "x"));
 }
 
-/// A folder on another file system than the test folders, when there is one.
-std::unique_ptr<QTemporaryDir> otherFileSystemFolder(const QString &than)
-{
-    auto other = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/quaddle-XXXXXX"));
-    struct stat a, b;
-    if (!other->isValid() || ::stat(QFile::encodeName(other->path()).constData(), &a) != 0
-        || ::stat(QFile::encodeName(than).constData(), &b) != 0 || a.st_dev == b.st_dev)
-        return nullptr;
-    return other;
-}
-
 TEST(FileOperations, MovesAcrossFileSystemsByCopyThenRemove)
 {
     TestDir dir;
-    auto other = otherFileSystemFolder(dir.path());
+    auto other = folderOnAnotherFileSystem(dir.path());
     if (!other)
         GTEST_SKIP() << "no second file system";
     makeTree(dir, "src");
@@ -187,7 +176,7 @@ TEST(FileOperations, MovesAcrossFileSystemsByCopyThenRemove)
 TEST(FileOperations, AMoveAcrossFileSystemsThatCannotRemoveTheSourceChangesNothing)
 {
     TestDir dir;
-    auto other = otherFileSystemFolder(dir.path());
+    auto other = folderOnAnotherFileSystem(dir.path());
     if (!other)
         GTEST_SKIP() << "no second file system";
     makeTree(dir, "locked/src");

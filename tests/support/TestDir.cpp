@@ -16,6 +16,19 @@ TestDir::~TestDir()
     restorePermissions(path());
 }
 
+std::unique_ptr<QTemporaryDir> folderOnAnotherFileSystem(const QString &than)
+{
+    auto other = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/quaddle-XXXXXX"));
+    struct stat a
+    {};
+    struct stat b
+    {};
+    if (!other->isValid() || ::stat(QFile::encodeName(other->path()).constData(), &a) != 0
+        || ::stat(QFile::encodeName(than).constData(), &b) != 0 || a.st_dev == b.st_dev)
+        return nullptr;
+    return other;
+}
+
 void restorePermissions(const QString &path)
 {
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOwner

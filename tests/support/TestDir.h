@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <memory>
+
 /// A real temporary folder in which a test makes files and folders with
 /// chosen names, contents and dates.
 class TestDir
@@ -33,6 +35,10 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+/// A temporary folder on another file system than the path, or none when
+/// the machine has no second one (it looks in /dev/shm).
+std::unique_ptr<QTemporaryDir> folderOnAnotherFileSystem(const QString &than);
 
 /// Makes every folder below the path readable, writable and searchable again.
 void restorePermissions(const QString &path);
