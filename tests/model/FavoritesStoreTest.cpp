@@ -24,14 +24,6 @@ void PrintTo(const SidebarItem &item, std::ostream *out)
 
 namespace {
 
-Item favorite(const std::optional<QString> &name, const std::optional<QByteArray> &bookmark)
-{
-    Item item;
-    item.name = name;
-    item.bookmark = bookmark;
-    return item;
-}
-
 QString homePath(const QString &relative = {})
 {
     return relative.isEmpty() ? TestEnvironment::home() : TestEnvironment::home() + '/' + relative;
@@ -157,9 +149,10 @@ TEST_F(FavoritesStoreTest, LaterCreationsDoNotSeedAgain)
 TEST_F(FavoritesStoreTest, SyncingWithoutAccessFallsBackUntilTheFileCanBeRead)
 {
     // The Finder's file is there, but this process may not read it.
-    writeFinderFile({ favorite(QString("Recents"), std::nullopt),
-                      favorite(QString("My Projects"), bookmark(homePath("Projects"))),
-                      favorite(QString("Shared"), bookmark(homePath("Shared"))) });
+    writeFinderFile(
+            { KeyedArchiveBuilder::favorite(QString("Recents"), std::nullopt),
+              KeyedArchiveBuilder::favorite(QString("My Projects"), bookmark(homePath("Projects"))),
+              KeyedArchiveBuilder::favorite(QString("Shared"), bookmark(homePath("Shared"))) });
     const QString finderFile = FinderFavoritesReader::candidatePaths(homePath())[1];
     ASSERT_TRUE(QFile::setPermissions(finderFile, QFileDevice::WriteOwner));
     defaults().setBool(FavoritesStore::syncWithFinderKey, true);
@@ -194,7 +187,8 @@ TEST_F(FavoritesStoreTest, SyncingWithoutAccessFallsBackUntilTheFileCanBeRead)
 
 TEST_F(FavoritesStoreTest, FinderFileWithOnlyItsRecentsEntryShowsOnlyRecents)
 {
-    writeFinderFile({ favorite(QString("Recents"), QByteArray("unresolvable")) });
+    writeFinderFile(
+            { KeyedArchiveBuilder::favorite(QString("Recents"), QByteArray("unresolvable")) });
     defaults().setBool(FavoritesStore::syncWithFinderKey, true);
     auto store = makeStore();
     EXPECT_FALSE(store->finderAccessDenied());
@@ -203,13 +197,15 @@ TEST_F(FavoritesStoreTest, FinderFileWithOnlyItsRecentsEntryShowsOnlyRecents)
 
 TEST_F(FavoritesStoreTest, ReloadsWhenTheFindersFolderChanges)
 {
-    writeFinderFile({ favorite(QString("Projects"), bookmark(homePath("Projects"))) });
+    writeFinderFile(
+            { KeyedArchiveBuilder::favorite(QString("Projects"), bookmark(homePath("Projects"))) });
     defaults().setBool(FavoritesStore::syncWithFinderKey, true);
     auto store = makeStore();
     ASSERT_EQ(titles(store->items()), QStringList({ "Recents", "Projects" }));
 
-    writeFinderFile({ favorite(QString("Projects"), bookmark(homePath("Projects"))),
-                      favorite(QString("Shared"), bookmark(homePath("Shared"))) });
+    writeFinderFile(
+            { KeyedArchiveBuilder::favorite(QString("Projects"), bookmark(homePath("Projects"))),
+              KeyedArchiveBuilder::favorite(QString("Shared"), bookmark(homePath("Shared"))) });
     ASSERT_TRUE(clock.runUntil([&] { return store->items().size() == 3; }));
     EXPECT_EQ(store->items()[2].title, "Shared");
 }

@@ -15,14 +15,6 @@ using Item = KeyedArchiveBuilder::FavoriteItem;
 
 namespace {
 
-Item favorite(const std::optional<QString> &name, const std::optional<QByteArray> &bookmark)
-{
-    Item item;
-    item.name = name;
-    item.bookmark = bookmark;
-    return item;
-}
-
 QByteArray bookmark(const QString &path)
 {
     auto created = platform::Bookmarks::create(QUrl::fromLocalFile(path));
@@ -80,14 +72,18 @@ TEST_F(FinderFavoritesReaderTest, KeepsExistingFoldersInTheFilesOrder)
     home.makeFile("file.txt");
     const QByteArray deleted = bookmark(home.path("Deleted"));
     QDir(home.path("Deleted")).removeRecursively();
-    writeFavorites(1, {
-                              favorite(QString("Recents"), QByteArray("not a bookmark")),
-                              favorite(QString("Projects"), bookmark(home.path("Projects"))),
-                              favorite(QString("Deleted"), deleted),
-                              favorite(QString("A file"), bookmark(home.path("file.txt"))),
-                              favorite(std::nullopt, bookmark(home.path("Tool.app"))),
-                              favorite(QString("No bookmark"), std::nullopt),
-                      });
+    writeFavorites(
+            1,
+            {
+                    KeyedArchiveBuilder::favorite(QString("Recents"), QByteArray("not a bookmark")),
+                    KeyedArchiveBuilder::favorite(QString("Projects"),
+                                                  bookmark(home.path("Projects"))),
+                    KeyedArchiveBuilder::favorite(QString("Deleted"), deleted),
+                    KeyedArchiveBuilder::favorite(QString("A file"),
+                                                  bookmark(home.path("file.txt"))),
+                    KeyedArchiveBuilder::favorite(std::nullopt, bookmark(home.path("Tool.app"))),
+                    KeyedArchiveBuilder::favorite(QString("No bookmark"), std::nullopt),
+            });
     const auto result = read();
     EXPECT_TRUE(result.containsRecents);
     EXPECT_EQ(result.favorites, (QList<Favorite>{ { "Projects", home.url("Projects") },
@@ -98,7 +94,8 @@ TEST_F(FinderFavoritesReaderTest, TheNewestReadableFileWinsEvenWhenEmpty)
 {
     home.makeFolder("Old");
     writeFavorites(0, {});
-    writeFavorites(1, { favorite(QString("Old"), bookmark(home.path("Old"))) });
+    writeFavorites(1,
+                   { KeyedArchiveBuilder::favorite(QString("Old"), bookmark(home.path("Old"))) });
     EXPECT_EQ(read(), FinderFavoritesReader::Result{});
 
     // An unreadable newest file hands over to the next.
@@ -108,9 +105,10 @@ TEST_F(FinderFavoritesReaderTest, TheNewestReadableFileWinsEvenWhenEmpty)
 
 TEST_F(FinderFavoritesReaderTest, OnlyTheExactNameRecentsSetsTheFlag)
 {
-    writeFavorites(2, { favorite(QString("recents"), std::nullopt) });
+    writeFavorites(2, { KeyedArchiveBuilder::favorite(QString("recents"), std::nullopt) });
     EXPECT_FALSE(read().containsRecents);
-    writeFavorites(2, { favorite(QString("Recents"), bookmark(home.makeFile("recents.txt"))) });
+    writeFavorites(2, { KeyedArchiveBuilder::favorite(QString("Recents"),
+                                                      bookmark(home.makeFile("recents.txt"))) });
     EXPECT_EQ(read(), (FinderFavoritesReader::Result{ {}, true }));
 }
 

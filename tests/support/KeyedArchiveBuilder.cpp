@@ -194,3 +194,13 @@ QByteArray KeyedArchiveBuilder::favoritesFile(const QList<FavoriteItem> &items,
 {
     return archive(favoritesRoot(items, properties), options);
 }
+
+KeyedArchiveBuilder::FavoriteItem
+KeyedArchiveBuilder::favorite(const std::optional<QString> &name,
+                              const std::optional<QByteArray> &bookmark)
+{
+    FavoriteItem item;
+    item.name = name;
+    item.bookmark = bookmark;
+    return item;
+}

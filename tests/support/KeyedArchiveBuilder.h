@@ -47,6 +47,10 @@ public:
         QVariantMap extra;                  // further keys, written as given
     };
 
+    /// An item with just a name and bookmark data, as most favorites files hold.
+    static FavoriteItem favorite(const std::optional<QString> &name,
+                                 const std::optional<QByteArray> &bookmark);
+
     /// The archive as a property-list tree, to be tampered with before writing.
     static QVariantMap tree(const QVariant &root, Options options);
     static QVariantMap tree(const QVariant &root) { return tree(root, Options{}); }
