@@ -2,6 +2,7 @@
 
 #include "FileURL.h"
 #include "MainQueue.h"
+#include "Workspace.h"
 
 #include <QApplication>
 #include <QFile>
@@ -211,7 +212,7 @@ void PreviewPanel::showIcon(const QUrl &url)
     m_image = {};
     const QFileInfo info(FileURL::path(url));
     const auto type = QMimeDatabase().mimeTypeForFile(info);
-    auto icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+    const auto icon = Workspace::icon(info.filePath());
     m_icon->setPixmap(icon.pixmap(QSize(iconSide, iconSide), devicePixelRatioF()));
     m_name->setText(info.fileName().isEmpty() ? url.toDisplayString() : info.fileName());
     QStringList facts{ type.comment() };

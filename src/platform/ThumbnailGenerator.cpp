@@ -1,6 +1,8 @@
 #include "ThumbnailGenerator.h"
 
+#include "FileURL.h"
 #include "MainQueue.h"
+#include "Workspace.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -115,8 +117,7 @@ std::optional<QImage> bestRepresentation(const QUrl &url, const QSize &box, bool
 
 std::optional<QImage> fileTypeIcon(const QUrl &url, const QSize &points, qreal scale)
 {
-    const auto type = QMimeDatabase().mimeTypeForFile(url.toLocalFile());
-    auto icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+    const auto icon = Workspace::icon(FileURL::path(url));
     if (icon.isNull())
         return std::nullopt;
     auto image = icon.pixmap(points, scale).toImage();
