@@ -1,5 +1,7 @@
 #include "Workspace.h"
+
 #include "FileURL.h"
+#include "Symbols.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -31,29 +33,6 @@ void openParentFolders(const QList<QUrl> &urls)
         opened.append(parent);
         QDesktopServices::openUrl(parent);
     }
-}
-
-// Without a platform theme (the offscreen platform, a bare window manager)
-// Qt knows no icon theme and finds no icons; fall back to the freedesktop
-// folders and the theme every desktop installs.
-void ensureIconTheme()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    QStringList paths = QIcon::themeSearchPaths();
-    for (const QString &dir :
-         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                                   QStandardPaths::LocateDirectory)) {
-        if (!paths.contains(dir))
-            paths.append(dir);
-    }
-    QIcon::setThemeSearchPaths(paths);
-    if (QIcon::themeName().isEmpty())
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
-    if (QIcon::fallbackThemeName().isEmpty())
-        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 }
 
 } // namespace
@@ -100,7 +79,7 @@ QIcon Workspace::icon(const QString &path)
 {
     if (g_fake)
         g_fake->record(FakeWorkspace::Call::icon, { QUrl::fromLocalFile(path) });
-    ensureIconTheme();
+    Symbols::installIconTheme();
     const QFileInfo info(path);
     if (info.isDir())
         return QIcon::fromTheme(QStringLiteral("folder"));
