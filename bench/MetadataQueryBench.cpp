@@ -1,10 +1,10 @@
 // One gathering pass of the home-folder query (the Recents crawl) over a
 // home of 200 folders with 100 files each, and the Recents store publishing
 // its hundred entries from that many results.
-#include "ManualClock.h"
-#include "MetadataQuery.h"
-#include "NotificationCenter.h"
 #include "RecentsStore.h"
+#include "core/NotificationCenter.h"
+#include "search/MetadataQuery.h"
+#include "testing/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QDir>

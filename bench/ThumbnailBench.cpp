@@ -1,7 +1,7 @@
 // Making one icon-grid thumbnail of a large photo: the generator's scaled
 // decode, against decoding the whole image and scaling it afterwards.
-#include "ManualClock.h"
-#include "ThumbnailGenerator.h"
+#include "images/ThumbnailGenerator.h"
+#include "testing/ManualClock.h"
 
 #include <QGuiApplication>
 #include <QImageReader>

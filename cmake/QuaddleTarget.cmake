@@ -20,12 +20,20 @@ endfunction()
 # directory, so a header of a higher layer cannot be found from a lower one:
 # a wrong-way include fails to compile.
 function(quaddle_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;QT" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  cmake_parse_arguments(ARG "" "" "DEPENDS;QT;EXCLUDE" ${ARGN})
+  # Recursive, so that a file in a group's subfolder is never silently left
+  # out of the build.
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+                                            ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER files EXCLUDE REGEX "/main\\.cpp$")
+  foreach(folder ${ARG_EXCLUDE})
+    list(FILTER files EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+  endforeach()
+  set(sources ${files})
+  set(headers ${files})
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(FILTER headers INCLUDE REGEX "\\.h$")
   if(sources)
-    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_QT})

@@ -1,7 +1,7 @@
-#include "Bookmarks.h"
-#include "KeyedUnarchiver.h"
-#include "PropertyList.h"
-#include "PropertyListWriter.h"
+#include "formats/Bookmarks.h"
+#include "formats/KeyedUnarchiver.h"
+#include "formats/PropertyList.h"
+#include "testing/PropertyListWriter.h"
 
 #include <QByteArray>
 

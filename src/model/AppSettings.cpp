@@ -2,8 +2,8 @@
 
 #include "BrowserState.h"
 #include "LoginItem.h"
-#include "LoginItemService.h"
-#include "UserDefaults.h"
+#include "settings/LoginItemService.h"
+#include "settings/UserDefaults.h"
 
 namespace {
 

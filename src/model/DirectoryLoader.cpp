@@ -1,7 +1,7 @@
 #include "DirectoryLoader.h"
 
-#include "FileSystem.h"
-#include "LocalizedCollator.h"
+#include "files/FileSystem.h"
+#include "files/LocalizedCollator.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #include "DirectoryWatcher.h"
 
 #include "FolderDidChange.h"
-#include "FolderEventSource.h"
-#include "MainQueue.h"
+#include "core/MainQueue.h"
+#include "files/FolderEventSource.h"
 
 #include <QPointer>
 

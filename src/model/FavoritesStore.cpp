@@ -1,11 +1,11 @@
 #include "FavoritesStore.h"
 
-#include "Bookmarks.h"
-#include "FileURL.h"
 #include "FinderFavoritesReader.h"
 #include "RealHome.h"
 #include "SmartFolders.h"
-#include "UserDefaults.h"
+#include "core/FileURL.h"
+#include "formats/Bookmarks.h"
+#include "settings/UserDefaults.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "FinderFavoritesReader.h"
 
-#include "Bookmarks.h"
-#include "FileSystem.h"
-#include "KeyedUnarchiver.h"
+#include "files/FileSystem.h"
+#include "formats/Bookmarks.h"
+#include "formats/KeyedUnarchiver.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "FolderDidChange.h"
 
-#include "NotificationCenter.h"
+#include "core/NotificationCenter.h"
 
 const QString &quaddleFolderDidChange()
 {

@@ -1,6 +1,6 @@
 #include "LoginItem.h"
 
-#include "Alert.h"
+#include "desktop/Alert.h"
 
 namespace LoginItem {
 

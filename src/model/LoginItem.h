@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoginItemService.h"
+#include "settings/LoginItemService.h"
 
 /// Registers or unregisters the application as a login item.
 namespace LoginItem {

@@ -1,15 +1,15 @@
 #include "NewFolderCoordinator.h"
 
-#include "Alert.h"
-#include "Beep.h"
 #include "BrowserState.h"
-#include "FileOperations.h"
-#include "FileURL.h"
 #include "FolderDidChange.h"
-#include "Log.h"
-#include "MainQueue.h"
 #include "NewFolderActionTarget.h"
 #include "NewFolderSelectionTarget.h"
+#include "core/FileURL.h"
+#include "core/Log.h"
+#include "core/MainQueue.h"
+#include "desktop/Alert.h"
+#include "desktop/Beep.h"
+#include "files/FileOperations.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "PathHistoryStore.h"
 
-#include "Preferences.h"
-#include "UserDefaults.h"
+#include "settings/Preferences.h"
+#include "settings/UserDefaults.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "QLItem.h"
 
-#include "FileURL.h"
+#include "core/FileURL.h"
 
 QLItem::QLItem(const QUrl &url)
     : m_url(url)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PreviewPanel.h"
+#include "windows/PreviewPanel.h"
 
 #include <QUrl>
 

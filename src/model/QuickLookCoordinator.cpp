@@ -1,8 +1,8 @@
 #include "QuickLookCoordinator.h"
 
-#include "ApplicationWindows.h"
 #include "BrowserState.h"
-#include "BrowserWindowTest.h"
+#include "windows/ApplicationWindows.h"
+#include "windows/BrowserWindowTest.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PreviewPanel.h"
 #include "QLItem.h"
+#include "windows/PreviewPanel.h"
 
 #include <QObject>
 #include <QPointer>

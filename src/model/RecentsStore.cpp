@@ -1,7 +1,7 @@
 #include "RecentsStore.h"
 
-#include "FileSystem.h"
-#include "MetadataQuery.h"
+#include "files/FileSystem.h"
+#include "search/MetadataQuery.h"
 
 #include <QDir>
 #include <QFileInfo>

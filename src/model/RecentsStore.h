@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileEntry.h"
-#include "NotificationCenter.h"
+#include "core/NotificationCenter.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "ThumbnailCache.h"
 
-#include "ThumbnailGenerator.h"
+#include "images/ThumbnailGenerator.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "ToastCenter.h"
 
-#include "MainQueue.h"
+#include "core/MainQueue.h"
 
 #include <QPointer>
 

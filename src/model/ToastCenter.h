@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkItem.h"
+#include "core/WorkItem.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ToastCard.h"
 
-#include "Symbols.h"
+#include "desktop/Symbols.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>

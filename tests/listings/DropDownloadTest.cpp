@@ -1,8 +1,8 @@
-#include "Downloader.h"
 #include "DropFixture.h"
 #include "LocalHttpServer.h"
-#include "MainQueue.h"
-#include "PasteboardDropHandler.h"
+#include "core/MainQueue.h"
+#include "dragdrop/PasteboardDropHandler.h"
+#include "net/Downloader.h"
 
 #include <QCoreApplication>
 #include <QMimeData>

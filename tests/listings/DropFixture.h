@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Beep.h"
 #include "FolderDidChange.h"
-#include "InAppDropLatch.h"
-#include "Keyboard.h"
-#include "ManualClock.h"
-#include "NotificationCenter.h"
 #include "TestDir.h"
 #include "ToastCenter.h"
+#include "core/NotificationCenter.h"
+#include "desktop/Beep.h"
+#include "desktop/Keyboard.h"
+#include "dragdrop/InAppDropLatch.h"
+#include "testing/ManualClock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,15 +1,15 @@
 #include "DragEvents.h"
-#include "DragSession.h"
-#include "FileDragHost.h"
-#include "FileDropModifier.h"
 #include "FolderDidChange.h"
-#include "InAppDropLatch.h"
-#include "Keyboard.h"
-#include "ManualClock.h"
-#include "NotificationCenter.h"
 #include "QtPrinters.h"
-#include "SpringLoadModifier.h"
 #include "TestDir.h"
+#include "core/NotificationCenter.h"
+#include "desktop/DragSession.h"
+#include "desktop/Keyboard.h"
+#include "dragdrop/FileDragHost.h"
+#include "dragdrop/FileDropModifier.h"
+#include "dragdrop/InAppDropLatch.h"
+#include "dragdrop/SpringLoadModifier.h"
+#include "testing/ManualClock.h"
 
 #include <QDir>
 #include <QFile>

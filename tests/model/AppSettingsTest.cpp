@@ -1,8 +1,8 @@
 #include "AppSettings.h"
-#include "Alert.h"
 #include "BrowserState.h"
-#include "FakeLoginItemService.h"
-#include "UserDefaults.h"
+#include "desktop/Alert.h"
+#include "settings/UserDefaults.h"
+#include "testing/FakeLoginItemService.h"
 
 #include <QSignalSpy>
 

@@ -1,9 +1,9 @@
 #include "DirectoryWatcher.h"
 #include "FolderDidChange.h"
 #include "InotifyProbe.h"
-#include "ManualClock.h"
-#include "NotificationCenter.h"
 #include "TestDir.h"
+#include "core/NotificationCenter.h"
+#include "testing/ManualClock.h"
 
 #include <QDir>
 #include <QSignalSpy>

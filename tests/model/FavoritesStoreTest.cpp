@@ -1,8 +1,8 @@
 #include "FavoritesStore.h"
-#include "Bookmarks.h"
 #include "FinderFavoritesReader.h"
-#include "ManualClock.h"
-#include "UserDefaults.h"
+#include "formats/Bookmarks.h"
+#include "settings/UserDefaults.h"
+#include "testing/ManualClock.h"
 
 #include "KeyedArchiveBuilder.h"
 #include "TestEnvironment.h"

@@ -1,5 +1,5 @@
 #include "FinderFavoritesReader.h"
-#include "Bookmarks.h"
+#include "formats/Bookmarks.h"
 
 #include "KeyedArchiveBuilder.h"
 #include "TestDir.h"

@@ -1,6 +1,6 @@
 #include "LoginItem.h"
-#include "Alert.h"
-#include "FakeLoginItemService.h"
+#include "desktop/Alert.h"
+#include "testing/FakeLoginItemService.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #include "NewFolderCoordinator.h"
-#include "Alert.h"
-#include "Beep.h"
 #include "BrowserState.h"
 #include "FolderDidChange.h"
-#include "Log.h"
-#include "ManualClock.h"
 #include "NewFolderActionTarget.h"
 #include "NewFolderSelectionTarget.h"
-#include "NotificationCenter.h"
 #include "SmartFolders.h"
 #include "TestDir.h"
+#include "core/Log.h"
+#include "core/NotificationCenter.h"
+#include "desktop/Alert.h"
+#include "desktop/Beep.h"
+#include "testing/ManualClock.h"
 
 #include <QAction>
 #include <QFileInfo>

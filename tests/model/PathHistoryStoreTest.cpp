@@ -1,8 +1,8 @@
 #include "PathHistoryStore.h"
-#include "Preferences.h"
-#include "PropertyListWriter.h"
 #include "TestEnvironment.h"
-#include "UserDefaults.h"
+#include "settings/Preferences.h"
+#include "settings/UserDefaults.h"
+#include "testing/PropertyListWriter.h"
 
 #include <QDir>
 #include <QFile>

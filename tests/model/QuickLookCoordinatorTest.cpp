@@ -1,7 +1,7 @@
 #include "QuickLookCoordinator.h"
 #include "BrowserState.h"
-#include "PreviewPanel.h"
 #include "TestDir.h"
+#include "windows/PreviewPanel.h"
 
 #include <QWidget>
 #include <QWindow>

@@ -1,6 +1,6 @@
 #include "RecentsStore.h"
-#include "ManualClock.h"
-#include "MetadataQuery.h"
+#include "search/MetadataQuery.h"
+#include "testing/ManualClock.h"
 
 #include "TestDir.h"
 #include "TestEnvironment.h"

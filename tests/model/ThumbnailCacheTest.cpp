@@ -1,7 +1,7 @@
 #include "ThumbnailCache.h"
-#include "FakeThumbnailGenerator.h"
-#include "ManualClock.h"
 #include "TestDir.h"
+#include "testing/FakeThumbnailGenerator.h"
+#include "testing/ManualClock.h"
 
 #include <QGuiApplication>
 #include <QScreen>

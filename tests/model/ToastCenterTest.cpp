@@ -1,5 +1,5 @@
 #include "ToastCenter.h"
-#include "ManualClock.h"
+#include "testing/ManualClock.h"
 
 #include <QSignalSpy>
 

@@ -1,5 +1,5 @@
 #include "PickerPanel.h"
-#include "BrowserWindowTest.h"
+#include "windows/BrowserWindowTest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "KeyedArchiveBuilder.h"
 
-#include "PropertyListWriter.h"
+#include "testing/PropertyListWriter.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KeyedUnarchiver.h"
-#include "PropertyList.h"
+#include "formats/KeyedUnarchiver.h"
+#include "formats/PropertyList.h"
 
 #include <QByteArray>
 #include <QList>

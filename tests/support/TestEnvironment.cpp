@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "TestDir.h"
-#include "UserDefaults.h"
+#include "settings/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

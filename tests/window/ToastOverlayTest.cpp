@@ -1,7 +1,7 @@
 #include "ToastOverlay.h"
-#include "ManualClock.h"
 #include "ToastCard.h"
 #include "ToastCenter.h"
+#include "testing/ManualClock.h"
 
 #include <QFontMetricsF>
 #include <QPushButton>

@@ -1,8 +1,0 @@
-#include "DropRoute.h"
-
-#include "PasteboardDropHandler.h"
-
-DropRoute importDropRoute()
-{
-    return &PasteboardDropHandler::routeDrop;
-}

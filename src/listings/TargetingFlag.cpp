@@ -1,7 +1,0 @@
-#include "TargetingFlag.h"
-
-void TargetingFlag::setValue(bool value)
-{
-    m_value = value;
-    Q_EMIT valueChanged(value);
-}

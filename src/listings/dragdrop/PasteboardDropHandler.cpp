@@ -1,0 +1,221 @@
+#include "dragdrop/PasteboardDropHandler.h"
+
+#include "FolderDidChange.h"
+#include "ToastCenter.h"
+#include "core/FileURL.h"
+#include "core/MainQueue.h"
+#include "desktop/Beep.h"
+#include "desktop/Keyboard.h"
+#include "desktop/Pasteboard.h"
+#include "dragdrop/FileDropHandler.h"
+#include "dragdrop/InAppDropLatch.h"
+#include "files/FileOperations.h"
+#include "net/Downloader.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QStringEncoder>
+
+using platform::Pasteboard;
+using platform::PasteboardType;
+
+namespace {
+
+const QString kSuccessSymbol = QStringLiteral("checkmark.circle.fill");
+const QString kFallbackDownloadName = QStringLiteral("download");
+
+void announceSaved(const QString &fileName, const QUrl &folder)
+{
+    postFolderDidChange(folder);
+    ToastCenter::shared().show(QStringLiteral("Saved %1 to %2")
+                                       .arg(fileName, platform::FileURL::lastPathComponent(folder)),
+                               kSuccessSymbol);
+}
+
+/// The TIFF as PNG, or none when it does not decode or encode.
+std::optional<QByteArray> pngFromTiff(const QByteArray &tiff)
+{
+    const QImage image = QImage::fromData(tiff, "TIFF");
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
+        return std::nullopt;
+    return png;
+}
+
+std::optional<QByteArray> utf8Losslessly(const QString &text)
+{
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QByteArray bytes = encoder(text);
+    if (encoder.hasError())
+        return std::nullopt;
+    return bytes;
+}
+
+/// The link's last path component with its percent escapes removed; none
+/// when they do not decode to text.
+std::optional<QString> nameFromLink(const QUrl &url)
+{
+    QByteArray path = url.path(QUrl::FullyEncoded).toUtf8();
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    const QByteArray component = path.mid(path.lastIndexOf('/') + 1);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString name = decoder(QByteArray::fromPercentEncoding(component));
+    if (decoder.hasError())
+        return std::nullopt;
+    return name;
+}
+
+/// A downloaded file's name comes from the server or the link, both outside
+/// input. It is reduced to one plain name that can only ever land directly
+/// inside the target folder: control characters (NUL among them, which no
+/// file name can hold) are dropped, only what follows the last "/" (or "\",
+/// the separator of names written on Windows) is kept, and what is left
+/// when that is empty, "." or ".." is "download".
+QString singleFileName(const QString &name)
+{
+    QString cleaned;
+    cleaned.reserve(name.size());
+    for (const QChar c : name) {
+        if (c.category() != QChar::Other_Control)
+            cleaned.append(c);
+    }
+    const qsizetype separator = std::max(cleaned.lastIndexOf(QLatin1Char('/')),
+                                         cleaned.lastIndexOf(QLatin1Char('\\')));
+    cleaned = cleaned.mid(separator + 1);
+    // Leading dots go, as browsers drop them from download names: a server
+    // must not be able to plant a hidden file such as a shell start-up file
+    // through a dropped link. This also turns "." and ".." into nothing.
+    qsizetype dots = 0;
+    while (dots < cleaned.size() && cleaned.at(dots) == QLatin1Char('.'))
+        ++dots;
+    cleaned = cleaned.mid(dots);
+    if (cleaned.isEmpty())
+        return kFallbackDownloadName;
+    return cleaned;
+}
+
+} // namespace
+
+bool PasteboardDropHandler::routeDrop(const QMimeData *data, const QUrl &into)
+{
+    InAppDropLatch::setArmed(true);
+    const bool copy = platform::Keyboard::currentModifierFlags() & platform::ModifierFlag::command;
+    if (!data || !into.isLocalFile())
+        return false;
+
+    const auto fileURLs = Pasteboard::readURLs(data, Pasteboard::URLReading::fileURLsOnly);
+    if (!fileURLs.isEmpty()) {
+        for (const auto &url : fileURLs)
+            FileDropHandler::perform(url, into, copy);
+        return true;
+    }
+    if (const auto png = Pasteboard::data(data, PasteboardType::png)) {
+        writeData(*png, QStringLiteral("image"), QStringLiteral("png"), into);
+        return true;
+    }
+    if (const auto jpeg = Pasteboard::data(data, PasteboardType::jpeg)) {
+        writeData(*jpeg, QStringLiteral("image"), QStringLiteral("jpg"), into);
+        return true;
+    }
+    if (const auto tiff = Pasteboard::data(data, PasteboardType::tiff)) {
+        if (const auto png = pngFromTiff(*tiff))
+            writeData(*png, QStringLiteral("image"), QStringLiteral("png"), into);
+        else
+            writeData(*tiff, QStringLiteral("image"), QStringLiteral("tiff"), into);
+        return true;
+    }
+    if (const auto heic = Pasteboard::data(data, PasteboardType::heic)) {
+        writeData(*heic, QStringLiteral("image"), QStringLiteral("heic"), into);
+        return true;
+    }
+    for (const auto &url : Pasteboard::readURLs(data)) {
+        if (!url.isLocalFile()) {
+            downloadAndSave(url, into);
+            return true;
+        }
+    }
+    if (const auto rtf = Pasteboard::data(data, PasteboardType::rtf)) {
+        writeData(*rtf, QStringLiteral("Snippet"), QStringLiteral("rtf"), into);
+        return true;
+    }
+    if (const auto html = Pasteboard::data(data, PasteboardType::html)) {
+        writeData(*html, QStringLiteral("Snippet"), QStringLiteral("html"), into);
+        return true;
+    }
+    if (const auto text = Pasteboard::string(data)) {
+        const auto bytes = utf8Losslessly(*text);
+        if (!bytes)
+            return false;
+        writeData(*bytes, QStringLiteral("Clipping"), QStringLiteral("txt"), into);
+        return true;
+    }
+    return false;
+}
+
+void PasteboardDropHandler::writeData(const QByteArray &data, const QString &name,
+                                      const QString &ext, const QUrl &into)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc()
+                                  .toString(Qt::ISODate)
+                                  .replace(QLatin1Char(':'), QLatin1Char('-'));
+    const QUrl destination
+            = uniqueDestination(QStringLiteral("%1-%2.%3").arg(name, stamp, ext), into);
+    if (!platform::FileOperations::createFile(destination.toLocalFile(), data)) {
+        platform::beep();
+        return;
+    }
+    announceSaved(QFileInfo(destination.toLocalFile()).fileName(), into);
+}
+
+QUrl PasteboardDropHandler::uniqueDestination(const QString &fileName, const QUrl &folder)
+{
+    const QString folderPath = platform::FileURL::standardizedPath(folder);
+    QString candidate = platform::FileURL::appending(folderPath, fileName);
+    if (!platform::FileOperations::itemExists(candidate))
+        return QUrl::fromLocalFile(candidate);
+
+    // Only the last extension is split off, and a leading dot does not
+    // start one: archive.tar.gz goes on as "archive.tar 2.gz", .hidden as
+    // ".hidden 2".
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const bool hasExtension = dot > 0 && dot < fileName.size() - 1;
+    const QString base = hasExtension ? fileName.left(dot) : fileName;
+    const QString extension = hasExtension ? fileName.mid(dot) : QString();
+    for (qint64 n = 2;; ++n) {
+        candidate = platform::FileURL::appending(
+                folderPath, base + QLatin1Char(' ') + QString::number(n) + extension);
+        if (!platform::FileOperations::itemExists(candidate))
+            return QUrl::fromLocalFile(candidate);
+    }
+}
+
+void PasteboardDropHandler::downloadAndSave(const QUrl &url, const QUrl &into)
+{
+    platform::Downloader::shared().download(url, [url, into](const auto &result) {
+        // On the download thread: the temporary file is gone once this
+        // returns, so it is moved into the folder here.
+        if (!result.temporaryFile)
+            return;
+        const QString name = singleFileName(result.suggestedFilename.value_or(
+                nameFromLink(url).value_or(kFallbackDownloadName)));
+        const QUrl destination = uniqueDestination(name, into);
+        const bool moved = platform::FileOperations::moveItem(*result.temporaryFile,
+                                                              destination.toLocalFile());
+        const QString savedName = QFileInfo(destination.toLocalFile()).fileName();
+        platform::MainQueue::async([moved, savedName, into] {
+            if (moved)
+                announceSaved(savedName, into);
+            else
+                platform::beep();
+        });
+    });
+}

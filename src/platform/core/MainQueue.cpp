@@ -1,0 +1,75 @@
+#include "core/MainQueue.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+namespace platform {
+
+namespace {
+
+class EventLoopScheduler final : public MainQueueScheduler
+{
+public:
+    void schedule(Duration delay, std::function<void()> block) override
+    {
+        QTimer::singleShot(delay, QCoreApplication::instance(), std::move(block));
+    }
+};
+
+EventLoopScheduler &eventLoopScheduler()
+{
+    static EventLoopScheduler scheduler;
+    return scheduler;
+}
+
+MainQueueScheduler *g_scheduler = nullptr;
+
+} // namespace
+
+bool MainQueue::isMainThread()
+{
+    auto *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void MainQueue::async(std::function<void()> block)
+{
+    if (!isMainThread()) {
+        // Hop to the main thread first; there the block joins the queue like
+        // any other, so a manual clock in tests orders it with the rest.
+        QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [block = std::move(block)]() mutable { MainQueue::async(std::move(block)); },
+                Qt::QueuedConnection);
+        return;
+    }
+    scheduler()->schedule(Duration::zero(), std::move(block));
+}
+
+void MainQueue::async(const WorkItemRef &item)
+{
+    async([item] { item->perform(); });
+}
+
+void MainQueue::asyncAfter(Duration delay, std::function<void()> block)
+{
+    scheduler()->schedule(std::max(delay, Duration::zero()), std::move(block));
+}
+
+void MainQueue::asyncAfter(Duration delay, const WorkItemRef &item)
+{
+    asyncAfter(delay, [item] { item->perform(); });
+}
+
+void MainQueue::setScheduler(MainQueueScheduler *scheduler)
+{
+    g_scheduler = scheduler;
+}
+
+MainQueueScheduler *MainQueue::scheduler()
+{
+    return g_scheduler ? g_scheduler : &eventLoopScheduler();
+}
+
+} // namespace platform

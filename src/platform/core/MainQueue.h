@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/WorkItem.h"
+
+#include <chrono>
+#include <functional>
+
+namespace platform {
+
+using Duration = std::chrono::milliseconds;
+
+/// Where main-queue blocks actually run: the Qt event loop in the
+/// application, a ManualClock in tests.
+class MainQueueScheduler
+{
+public:
+    virtual ~MainQueueScheduler() = default;
+    /// Called on the main thread only.
+    virtual void schedule(Duration delay, std::function<void()> block) = 0;
+};
+
+/// The main queue. Every delayed or deferred block of the system's own code
+/// goes through here, never through QTimer, so that tests can drive time.
+class MainQueue
+{
+public:
+    /// Runs the block on a later turn of the main queue. Safe from any thread:
+    /// blocks from other threads are first handed to the main thread.
+    static void async(std::function<void()> block);
+    static void async(const WorkItemRef &item);
+
+    /// Runs the block on the main queue after the delay. Main thread only.
+    static void asyncAfter(Duration delay, std::function<void()> block);
+    static void asyncAfter(Duration delay, const WorkItemRef &item);
+
+    static bool isMainThread();
+
+    /// Installs a scheduler in place of the event loop (tests); nullptr
+    /// restores the event loop.
+    static void setScheduler(MainQueueScheduler *scheduler);
+    static MainQueueScheduler *scheduler();
+};
+
+} // namespace platform

@@ -1,0 +1,58 @@
+#include "desktop/Keyboard.h"
+
+#include <QGuiApplication>
+
+namespace platform {
+
+namespace {
+FakeKeyboard *g_fake = nullptr;
+}
+
+quint64 Keyboard::currentModifierFlags()
+{
+    if (g_fake)
+        return g_fake->modifierFlags();
+    return flagsFromQt(QGuiApplication::queryKeyboardModifiers());
+}
+
+quint64 Keyboard::flagsFromQt(Qt::KeyboardModifiers modifiers)
+{
+    quint64 flags = 0;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= ModifierFlag::shift;
+    if (modifiers & Qt::ControlModifier)
+        flags |= ModifierFlag::command;
+    if (modifiers & Qt::AltModifier)
+        flags |= ModifierFlag::option;
+    if (modifiers & Qt::MetaModifier)
+        flags |= ModifierFlag::control;
+    return flags;
+}
+
+Qt::KeyboardModifiers Keyboard::qtFromFlags(quint64 flags)
+{
+    Qt::KeyboardModifiers modifiers;
+    if (flags & ModifierFlag::shift)
+        modifiers |= Qt::ShiftModifier;
+    if (flags & ModifierFlag::command)
+        modifiers |= Qt::ControlModifier;
+    if (flags & ModifierFlag::option)
+        modifiers |= Qt::AltModifier;
+    if (flags & ModifierFlag::control)
+        modifiers |= Qt::MetaModifier;
+    return modifiers;
+}
+
+FakeKeyboard::FakeKeyboard(quint64 flags)
+    : m_flags(flags)
+    , m_previous(g_fake)
+{
+    g_fake = this;
+}
+
+FakeKeyboard::~FakeKeyboard()
+{
+    g_fake = m_previous;
+}
+
+} // namespace platform

@@ -1,0 +1,144 @@
+#include "desktop/Workspace.h"
+
+#include "core/FileURL.h"
+#include "desktop/Symbols.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+
+FakeWorkspace *g_fake = nullptr;
+
+const QString kFileManagerService = QStringLiteral("org.freedesktop.FileManager1");
+const QString kFileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
+
+void openParentFolders(const QList<QUrl> &urls)
+{
+    QList<QUrl> opened;
+    for (const QUrl &url : urls) {
+        const QUrl parent = FileURL::parentFolder(url);
+        if (opened.contains(parent))
+            continue;
+        opened.append(parent);
+        QDesktopServices::openUrl(parent);
+    }
+}
+
+} // namespace
+
+bool Workspace::open(const QUrl &url)
+{
+    if (g_fake) {
+        g_fake->record(FakeWorkspace::Call::open, { url });
+        return g_fake->succeeds();
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+void Workspace::activateFileViewerSelecting(const QList<QUrl> &urls)
+{
+    if (g_fake) {
+        g_fake->record(FakeWorkspace::Call::activateFileViewerSelecting, urls);
+        return;
+    }
+    if (urls.isEmpty())
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        openParentFolders(urls);
+        return;
+    }
+    QStringList uris;
+    for (const QUrl &url : urls)
+        uris.append(QString::fromUtf8(url.toEncoded()));
+    QDBusMessage call
+            = QDBusMessage::createMethodCall(kFileManagerService, kFileManagerPath,
+                                             kFileManagerService, QStringLiteral("ShowItems"));
+    call << uris << QString();
+    // Asynchronous, because the bus may first have to start the file manager.
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, urls] {
+        if (watcher->isError())
+            openParentFolders(urls);
+        watcher->deleteLater();
+    });
+}
+
+QIcon Workspace::icon(const QString &path)
+{
+    if (g_fake)
+        g_fake->record(FakeWorkspace::Call::icon, { QUrl::fromLocalFile(path) });
+    Symbols::installIconTheme();
+    const QFileInfo info(path);
+    if (info.isDir())
+        return QIcon::fromTheme(QStringLiteral("folder"));
+    static const QMimeDatabase database;
+    const QMimeType type = database.mimeTypeForFile(info);
+    const QIcon generic = QIcon::fromTheme(type.genericIconName(),
+                                           QIcon::fromTheme(QStringLiteral("text-x-generic")));
+    return QIcon::fromTheme(type.iconName(), generic);
+}
+
+bool Workspace::openInTerminal(const QUrl &folder)
+{
+    if (g_fake) {
+        g_fake->record(FakeWorkspace::Call::openInTerminal, { folder });
+        return g_fake->succeeds();
+    }
+    const QString directory = folder.toLocalFile();
+    if (directory.isEmpty() || !QFileInfo(directory).isDir())
+        return false;
+    // The folder is only ever the working directory: no part of its name
+    // reaches a command line, so no name can change what runs.
+    for (const QStringList &command : terminalCommands()) {
+        if (QProcess::startDetached(command.first(), command.mid(1), directory))
+            return true;
+    }
+    return false;
+}
+
+QList<QStringList> Workspace::terminalCommands()
+{
+    QList<QStringList> commands;
+    auto add = [&commands](QStringList command) {
+        if (command.isEmpty())
+            return;
+        const QString program = QStandardPaths::findExecutable(command.first());
+        if (program.isEmpty())
+            return;
+        command.first() = program;
+        if (!commands.contains(command))
+            commands.append(command);
+    };
+    add(QProcess::splitCommand(qEnvironmentVariable("TERMINAL")));
+    for (const char *name :
+         { "x-terminal-emulator", "gnome-terminal", "konsole", "xfce4-terminal", "mate-terminal",
+           "lxterminal", "kitty", "alacritty", "foot", "xterm" }) {
+        add({ QString::fromLatin1(name) });
+    }
+    return commands;
+}
+
+FakeWorkspace::FakeWorkspace()
+    : m_previous(g_fake)
+{
+    g_fake = this;
+}
+
+FakeWorkspace::~FakeWorkspace()
+{
+    g_fake = m_previous;
+}
+
+} // namespace platform

@@ -1,0 +1,266 @@
+#include "files/FileSystem.h"
+
+#include "files/TypeDescriptions.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr unsigned statusMask = STATX_TYPE | STATX_MTIME | STATX_CTIME | STATX_SIZE;
+// A ".hidden" file longer than this is not a list of names.
+constexpr qint64 maximumHiddenFileSize = 1 << 20;
+
+// A file descriptor closed when it goes out of scope.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+// Follows a symbolic link, and falls back to the link itself when its target
+// is missing or the chain loops.
+bool status(int dirfd, const char *name, struct statx *result)
+{
+    if (::statx(dirfd, name, AT_NO_AUTOMOUNT, statusMask, result) == 0)
+        return true;
+    if (errno != ENOENT && errno != ELOOP)
+        return false;
+    return ::statx(dirfd, name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, statusMask, result) == 0;
+}
+
+std::optional<QDateTime> dateFrom(const struct statx_timestamp &time, bool present)
+{
+    if (!present)
+        return std::nullopt;
+    const qint64 msecs = time.tv_sec * 1000 + time.tv_nsec / 1'000'000;
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+}
+
+QString descriptionFor(mode_t mode, const QString &name)
+{
+    auto &descriptions = TypeDescriptions::shared();
+    switch (mode & S_IFMT) {
+    case S_IFREG:
+        return descriptions.forFileName(name);
+    case S_IFDIR:
+        return descriptions.forMimeType(QStringLiteral("inode/directory"));
+    case S_IFLNK:
+        return descriptions.forMimeType(QStringLiteral("inode/symlink"));
+    case S_IFCHR:
+        return descriptions.forMimeType(QStringLiteral("inode/chardevice"));
+    case S_IFBLK:
+        return descriptions.forMimeType(QStringLiteral("inode/blockdevice"));
+    case S_IFIFO:
+        return descriptions.forMimeType(QStringLiteral("inode/fifo"));
+    case S_IFSOCK:
+        return descriptions.forMimeType(QStringLiteral("inode/socket"));
+    }
+    return {};
+}
+
+ResourceValues valuesFrom(const struct statx &status, const QString &name, bool hidden)
+{
+    ResourceValues values;
+    values.isDirectory = S_ISDIR(status.stx_mode);
+    values.isHidden = hidden;
+    values.localizedName = name;
+    values.contentModificationDate = dateFrom(status.stx_mtime, status.stx_mask & STATX_MTIME);
+    values.addedToDirectoryDate = dateFrom(status.stx_ctime, status.stx_mask & STATX_CTIME);
+    if (S_ISREG(status.stx_mode) && (status.stx_mask & STATX_SIZE)) {
+        values.totalFileSize = static_cast<qint64>(status.stx_size);
+        values.fileSize = values.totalFileSize;
+    }
+    if (auto description = descriptionFor(status.stx_mode, name); !description.isEmpty())
+        values.localizedTypeDescription = std::move(description);
+    return values;
+}
+
+// The names listed in a folder's ".hidden" file, one a line, as raw bytes.
+QSet<QByteArray> hiddenNames(int dirfd)
+{
+    // Non-blocking, so that a FIFO of that name cannot stall the listing.
+    Descriptor file(::openat(dirfd, ".hidden", O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info;
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)
+        || info.st_size > maximumHiddenFileSize)
+        return {};
+    QByteArray contents(info.st_size, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < contents.size()) {
+        const auto count = ::read(file.get(), contents.data() + filled, contents.size() - filled);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        filled += count;
+    }
+    contents.truncate(filled);
+    QSet<QByteArray> names;
+    for (const auto &line : contents.split('\n')) {
+        if (!line.isEmpty())
+            names.insert(line);
+    }
+    return names;
+}
+
+// Every name of an open folder but "." and "..", packed into one buffer.
+struct NameList
+{
+    std::string bytes;
+    std::vector<std::pair<size_t, size_t>> ranges;
+    bool hasHiddenFile{ false };
+};
+
+// Takes over the descriptor, which it closes.
+bool readNames(int dirfd, NameList &list)
+{
+    DIR *dir = ::fdopendir(dirfd);
+    if (!dir) {
+        ::close(dirfd);
+        return false;
+    }
+    errno = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        const size_t length = std::strlen(name);
+        list.ranges.emplace_back(list.bytes.size(), length);
+        list.bytes.append(name, length + 1);
+        list.hasHiddenFile = list.hasHiddenFile || std::strcmp(name, ".hidden") == 0;
+    }
+    const bool complete = errno == 0;
+    ::closedir(dir);
+    return complete;
+}
+
+} // namespace
+
+std::optional<QList<FileSystem::Item>> FileSystem::contentsOfDirectory(const QUrl &folder,
+                                                                       ListingOptions options,
+                                                                       const NameFilter &includes)
+{
+    QList<Item> items;
+    if (!visitContents(folder, options, includes,
+                       [&](Item &&item) { items.append(std::move(item)); }))
+        return std::nullopt;
+    return items;
+}
+
+bool FileSystem::visitContents(const QUrl &folder, ListingOptions options,
+                               const NameFilter &includes,
+                               const std::function<void(Item &&item)> &visit)
+{
+    if (!folder.isLocalFile())
+        return false;
+    auto folderPath = folder.toLocalFile();
+    if (!folderPath.endsWith(u'/'))
+        folderPath += u'/';
+    Descriptor fd(
+            ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return false;
+    // The stream takes over the descriptor; a duplicate stays open for the
+    // status calls, which resolve names relative to the folder itself.
+    Descriptor statusFd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+    NameList names;
+    if (statusFd.get() < 0 || !readNames(fd.release(), names))
+        return false;
+
+    const auto hidden = names.hasHiddenFile ? hiddenNames(statusFd.get()) : QSet<QByteArray>();
+    const bool skipsHidden = options.testFlag(ListingOption::skipsHiddenFiles);
+
+    // Items share the folder's URL and set only their path on a copy, which
+    // costs a third of building each URL from its path. Setting the path in
+    // the tolerant mode after escaping "%" is exactly what fromLocalFile does.
+    const auto base = QUrl::fromLocalFile(folderPath);
+    const auto basePath = base.path().replace(u'%', QLatin1String("%25"));
+
+    for (const auto &[offset, length] : names.ranges) {
+        const char *rawName = names.bytes.data() + offset;
+        const bool isHidden
+                = rawName[0] == '.'
+                  || (!hidden.isEmpty()
+                      && hidden.contains(QByteArray::fromRawData(rawName, qsizetype(length))));
+        if (isHidden && skipsHidden)
+            continue;
+
+        Item item;
+        item.name = QString::fromUtf8(rawName, qsizetype(length));
+        if (includes && !includes(item.name))
+            continue;
+        struct statx info;
+        if (status(statusFd.get(), rawName, &info))
+            item.values = valuesFrom(info, item.name, isHidden);
+
+        QString path;
+        path.reserve(basePath.size() + item.name.size() + 4);
+        path += basePath;
+        path += item.name.contains(u'%') ? QString(item.name).replace(u'%', QLatin1String("%25"))
+                                         : item.name;
+        if (item.values && item.values->isDirectory)
+            path += u'/';
+        item.url = base;
+        item.url.setPath(path, QUrl::TolerantMode);
+        visit(std::move(item));
+    }
+    return true;
+}
+
+std::optional<ResourceValues> FileSystem::resourceValues(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return std::nullopt;
+    auto path = url.toLocalFile();
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    if (path.isEmpty())
+        return std::nullopt;
+
+    const auto slash = path.lastIndexOf(u'/');
+    const auto name = slash >= 0 && path.size() > 1 ? path.mid(slash + 1) : path;
+    const auto encoded = QFile::encodeName(path);
+    struct statx info;
+    if (!status(AT_FDCWD, encoded.constData(), &info))
+        return std::nullopt;
+
+    bool isHidden = name.startsWith(u'.');
+    if (!isHidden && slash >= 0 && path.size() > 1) {
+        const auto parent = QFile::encodeName(slash == 0 ? QStringLiteral("/") : path.left(slash));
+        Descriptor parentFd(::open(parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (parentFd.get() >= 0)
+            isHidden = hiddenNames(parentFd.get()).contains(QFile::encodeName(name));
+    }
+    return valuesFrom(info, name, isHidden);
+}
+
+} // namespace platform

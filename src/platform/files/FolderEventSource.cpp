@@ -1,0 +1,119 @@
+#include "files/FolderEventSource.h"
+
+#include "core/MainQueue.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// The folder's own writes (entries added, removed, renamed; for a folder,
+// "extend" and link-count changes come from the same operations), its
+// deletion and renaming, and its attributes. Changes inside the files of the
+// folder are not the folder's changes and are left out, as are events that
+// only say a file was opened or read.
+constexpr uint32_t watchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB
+                                   | IN_DELETE_SELF | IN_MOVE_SELF;
+
+bool isFolderEvent(const inotify_event &event)
+{
+    // A queue overflow may have dropped anything, and an unmount takes the
+    // folder away: both count as changes.
+    if (event.mask & (IN_Q_OVERFLOW | IN_UNMOUNT))
+        return true;
+    // Attribute events also arrive for the entries; only the folder's own
+    // attributes are its change.
+    if (event.mask & IN_ATTRIB)
+        return event.len == 0;
+    // IN_IGNORED only says the watch is gone, after the event that removed it.
+    return (event.mask & watchedEvents) != 0;
+}
+
+} // namespace
+
+int FolderEventSource::open(const QString &path)
+{
+    if (path.isEmpty())
+        return -1;
+    const int descriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    if (::inotify_add_watch(descriptor, QFile::encodeName(path).constData(), watchedEvents) < 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+void FolderEventSource::close(int descriptor)
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
+}
+
+FolderEventSource::FolderEventSource(int descriptor)
+    : m_descriptor(descriptor)
+{}
+
+// Qt allows a socket notifier to be destroyed from its own activation, so the
+// event handler may cancel or destroy the source it was called from.
+FolderEventSource::~FolderEventSource() = default;
+
+void FolderEventSource::resume()
+{
+    if (m_cancelled || m_notifier || m_descriptor < 0)
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(m_descriptor, QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                     [this] { readEvents(); });
+}
+
+void FolderEventSource::cancel()
+{
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    // The notifier goes now, before the handler closes the descriptor it
+    // watches; the handler is the owner's and may outlive this source.
+    m_notifier.reset();
+    m_eventHandler = nullptr;
+    MainQueue::async([handler = std::move(m_cancelHandler)] {
+        if (handler)
+            handler();
+    });
+}
+
+void FolderEventSource::readEvents()
+{
+    alignas(inotify_event) char buffer[4096];
+    bool changed = false;
+    while (!m_cancelled) {
+        const ssize_t length = ::read(m_descriptor, buffer, sizeof buffer);
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length <= 0)
+            break;
+        for (ssize_t offset = 0; offset < length;) {
+            inotify_event event;
+            std::memcpy(&event, buffer + offset, sizeof event);
+            changed = changed || isFolderEvent(event);
+            offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
+        }
+    }
+    if (changed && !m_cancelled && m_eventHandler) {
+        // The handler may cancel this source; it runs from a copy so that
+        // clearing the handler does not destroy the running closure.
+        const auto handler = m_eventHandler;
+        handler();
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,199 @@
+#include "images/ThumbnailGenerator.h"
+
+#include "core/FileURL.h"
+#include "core/MainQueue.h"
+#include "desktop/Workspace.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QThreadPool>
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+/// The freedesktop cache's folders and the longest side of their images.
+struct CacheFlavour
+{
+    const char *folder;
+    int size;
+};
+constexpr std::array<CacheFlavour, 4> cacheFlavours{
+    { { "normal", 128 }, { "large", 256 }, { "x-large", 512 }, { "xx-large", 1024 } }
+};
+
+QImage fittedInto(QImage image, const QSize &box)
+{
+    if (image.width() > box.width() || image.height() > box.height())
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+/// A cached thumbnail is fresh when it names the file's URI and records the
+/// file's current modification time.
+std::optional<QImage> freshCachedThumbnail(const QString &thumbnailPath, const QUrl &url,
+                                           qint64 modified, const QSize &box)
+{
+    QImageReader reader(thumbnailPath, "png");
+    if (!reader.canRead())
+        return std::nullopt;
+    // The reader's own text() splits keys at the first colon, so the
+    // "Thumb::" keys are only found on the decoded image.
+    auto image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const auto recordedTime = image.text(QStringLiteral("Thumb::MTime")).toLongLong(&ok);
+    if (!ok || recordedTime != modified)
+        return std::nullopt;
+    if (QUrl(image.text(QStringLiteral("Thumb::URI"))) != url)
+        return std::nullopt;
+    return fittedInto(std::move(image), box);
+}
+
+/// Decodes an image file straight at the size that fits the box, never
+/// larger than the image itself. Only the header is read to learn the size.
+std::optional<QImage> decodedImage(const QString &path, const QSize &box)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const auto stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty())
+        return std::nullopt;
+    // Scaling happens before the orientation is applied, in stored axes.
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const auto shown = turned ? stored.transposed() : stored;
+    auto target = shown;
+    if (shown.width() > box.width() || shown.height() > box.height())
+        target = shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    reader.setScaledSize(turned ? target.transposed() : target);
+    auto image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+std::optional<QImage> bestRepresentation(const QUrl &url, const QSize &box, bool lowQuality,
+                                         const QString &cacheFolder)
+{
+    const QFileInfo file(url.toLocalFile());
+    if (!url.isLocalFile() || !file.isFile())
+        return std::nullopt;
+    const auto modified = file.lastModified().toSecsSinceEpoch();
+    const auto name = ThumbnailGenerator::cacheFileName(url);
+    const auto longest = std::max(box.width(), box.height());
+    const auto cached = [&](const CacheFlavour &flavour) {
+        return freshCachedThumbnail(cacheFolder + QLatin1Char('/') + QLatin1String(flavour.folder)
+                                            + QLatin1Char('/') + name,
+                                    url, modified, box);
+    };
+
+    for (const auto &flavour : cacheFlavours) {
+        if (flavour.size >= longest) {
+            if (auto image = cached(flavour))
+                return image;
+        }
+    }
+    if (auto image = decodedImage(file.absoluteFilePath(), box))
+        return image;
+    if (lowQuality) {
+        for (auto it = cacheFlavours.rbegin(); it != cacheFlavours.rend(); ++it) {
+            if (it->size < longest) {
+                if (auto image = cached(*it))
+                    return image;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QImage> fileTypeIcon(const QUrl &url, const QSize &points, qreal scale)
+{
+    const auto icon = Workspace::icon(FileURL::path(url));
+    if (icon.isNull())
+        return std::nullopt;
+    auto image = icon.pixmap(points, scale).toImage();
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+/// Never destroyed: joining its threads after the application is gone would
+/// hand their answers to a main queue that no longer exists.
+QThreadPool &thumbnailPool()
+{
+    static auto *pool = new QThreadPool;
+    return *pool;
+}
+
+ThumbnailGenerator *g_replacement = nullptr;
+
+} // namespace
+
+ThumbnailGenerator *ThumbnailGenerator::replaceShared(ThumbnailGenerator *replacement)
+{
+    return std::exchange(g_replacement, replacement);
+}
+
+ThumbnailGenerator::~ThumbnailGenerator() = default;
+
+ThumbnailGenerator &ThumbnailGenerator::shared()
+{
+    static ThumbnailGenerator generator;
+    return g_replacement ? *g_replacement : generator;
+}
+
+QString ThumbnailGenerator::cacheFileName(const QUrl &url)
+{
+    const auto uri = url.toEncoded(QUrl::FullyEncoded);
+    return QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex())
+           + QStringLiteral(".png");
+}
+
+QString ThumbnailGenerator::cacheFolder()
+{
+    auto base = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.cache");
+    return base + QStringLiteral("/thumbnails");
+}
+
+void ThumbnailGenerator::generateBestRepresentation(const ThumbnailRequest &request,
+                                                    Completion completion)
+{
+    const auto scale = request.scale > 0 ? request.scale : 1.0;
+    const auto points = request.size.toSize().expandedTo(QSize(1, 1));
+    const QSize box(std::max(1, int(std::lround(request.size.width() * scale))),
+                    std::max(1, int(std::lround(request.size.height() * scale))));
+    const bool thumbnails = request.representationTypes
+                            & (ThumbnailRequest::Thumbnail | ThumbnailRequest::LowQualityThumbnail);
+    const bool lowQuality = request.representationTypes & ThumbnailRequest::LowQualityThumbnail;
+    const bool icon = request.representationTypes & ThumbnailRequest::Icon;
+    const auto url = request.url;
+    const auto folder = cacheFolder();
+
+    thumbnailPool().start([=, completion = std::move(completion)]() mutable {
+        std::optional<QImage> image;
+        if (thumbnails)
+            image = bestRepresentation(url, box, lowQuality, folder);
+        // Icons come from the theme, which lives on the main thread.
+        MainQueue::async([=, image = std::move(image), completion = std::move(completion)] {
+            auto answer = image;
+            if (answer)
+                answer->setDevicePixelRatio(scale);
+            else if (icon)
+                answer = fileTypeIcon(url, points, scale);
+            completion(answer);
+        });
+    });
+}
+
+} // namespace platform

@@ -1,0 +1,145 @@
+#include "settings/LoginItemService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+const QString kEntryName = QStringLiteral("quaddle.desktop");
+
+/// The keys of the [Desktop Entry] group, values unescaped only as far as
+/// the Boolean keys read here need.
+QHash<QString, QString> desktopEntryKeys(const QByteArray &contents)
+{
+    QHash<QString, QString> keys;
+    bool inMainGroup = false;
+    for (const auto &rawLine : contents.split('\n')) {
+        const auto line = QString::fromUtf8(rawLine).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const auto equals = line.indexOf(QLatin1Char('='));
+        if (inMainGroup && equals > 0)
+            keys.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+    }
+    return keys;
+}
+
+/// The program as one argument of an Exec key: quoted, with the characters
+/// that are special inside quotes escaped, then escaped once more as a
+/// desktop-entry string. Percent signs are doubled so that they are not read
+/// as field codes.
+QString execArgument(const QString &program)
+{
+    QString quoted;
+    for (const QChar c : program) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
+            || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('%'), QLatin1String("%%"));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+bool hasControlCharacters(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+} // namespace
+
+LoginItemService::LoginItemService(const QString &program)
+    : m_program(program)
+{}
+
+LoginItemService &LoginItemService::shared()
+{
+    static LoginItemService service;
+    return service;
+}
+
+QString LoginItemService::entryPath()
+{
+    // The base directory rules ignore a relative XDG_CONFIG_HOME.
+    auto configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(configHome))
+        configHome = QDir::homePath() + QStringLiteral("/.config");
+    return configHome + QStringLiteral("/autostart/") + kEntryName;
+}
+
+QString LoginItemService::program() const
+{
+    return m_program.isEmpty() ? QCoreApplication::applicationFilePath() : m_program;
+}
+
+LoginItemService::Status LoginItemService::status() const
+{
+    const QFileInfo executable(program());
+    if (executable.filePath().isEmpty() || !executable.isFile() || !executable.isExecutable())
+        return Status::notFound;
+    QFile entry(entryPath());
+    if (!entry.open(QIODevice::ReadOnly))
+        return Status::notRegistered;
+    const auto keys = desktopEntryKeys(entry.readAll());
+    if (keys.value(QStringLiteral("Hidden")) == QLatin1String("true"))
+        return Status::notRegistered;
+    if (keys.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false"))
+        return Status::requiresApproval;
+    return Status::enabled;
+}
+
+std::optional<LoginItemError> LoginItemService::registerService()
+{
+    const auto path = program();
+    if (status() == Status::notFound)
+        return LoginItemError{ QStringLiteral("The application “%1” could not be found.")
+                                       .arg(QFileInfo(path).fileName()) };
+    // A line break in the path would end the Exec line and start another key.
+    if (hasControlCharacters(path))
+        return LoginItemError{
+            QStringLiteral("The application’s location “%1” cannot be started at login.").arg(path)
+        };
+
+    const QString entryFile = entryPath();
+    if (!QDir().mkpath(QFileInfo(entryFile).absolutePath()))
+        return LoginItemError{ QStringLiteral("The folder “%1” could not be created.")
+                                       .arg(QFileInfo(entryFile).absolutePath()) };
+    QSaveFile file(entryFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return LoginItemError{ file.errorString() };
+    const auto contents = QStringLiteral("[Desktop Entry]\n"
+                                         "Type=Application\n"
+                                         "Name=Quaddle\n"
+                                         "Exec=%1\n"
+                                         "Terminal=false\n"
+                                         "X-GNOME-Autostart-enabled=true\n")
+                                  .arg(execArgument(path));
+    file.write(contents.toUtf8());
+    if (!file.commit())
+        return LoginItemError{ file.errorString() };
+    return std::nullopt;
+}
+
+std::optional<LoginItemError> LoginItemService::unregisterService()
+{
+    QFile entry(entryPath());
+    if (!entry.exists() || entry.remove())
+        return std::nullopt;
+    return LoginItemError{ entry.errorString() };
+}
+
+} // namespace platform

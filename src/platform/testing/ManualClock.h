@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/MainQueue.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
+
+namespace platform {
+
+/// Virtual time for tests. While one exists it replaces the event loop as
+/// the main queue's scheduler; blocks run only when the test advances time.
+class ManualClock final : public MainQueueScheduler
+{
+public:
+    ManualClock();
+    ~ManualClock() override;
+    ManualClock(const ManualClock &) = delete;
+    ManualClock &operator=(const ManualClock &) = delete;
+
+    void schedule(Duration delay, std::function<void()> block) override;
+
+    /// Moves time forward, running every block that falls due on the way in
+    /// time order (blocks scheduled meanwhile included).
+    void advance(Duration delta);
+
+    /// Runs what is due now, including blocks that those schedule for now.
+    void runPending();
+
+    /// Runs pending blocks and processes Qt events (results handed over from
+    /// worker threads) until the predicate holds or the timeout in real
+    /// milliseconds passes. Returns the predicate's last value.
+    bool runUntil(const std::function<bool()> &predicate, int timeoutMs = 5000);
+
+    Duration now() const { return m_now; }
+    std::size_t pendingCount() const { return m_queue.size(); }
+
+private:
+    using Key = std::pair<Duration, std::uint64_t>;
+
+    Duration m_now{ 0 };
+    std::uint64_t m_sequence{ 0 };
+    std::map<Key, std::function<void()>> m_queue;
+    MainQueueScheduler *m_previous{ nullptr };
+};
+
+} // namespace platform

@@ -1,0 +1,271 @@
+#include "files/FileSystem.h"
+#include "TestDir.h"
+
+#include <QFile>
+#include <QMimeDatabase>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+using platform::FileSystem;
+using platform::ResourceValues;
+using Option = FileSystem::ListingOption;
+
+namespace {
+
+QList<FileSystem::Item> list(const QUrl &folder,
+                             FileSystem::ListingOptions options = Option::skipsHiddenFiles)
+{
+    auto items = FileSystem::contentsOfDirectory(folder, options);
+    EXPECT_TRUE(items.has_value()) << folder.toString().toStdString();
+    return items.value_or(QList<FileSystem::Item>());
+}
+
+QStringList sortedNames(const QList<FileSystem::Item> &items)
+{
+    QStringList names;
+    for (const auto &item : items)
+        names << item.name;
+    names.sort();
+    return names;
+}
+
+const FileSystem::Item *find(const QList<FileSystem::Item> &items, const QString &name)
+{
+    const auto it = std::find_if(items.begin(), items.end(),
+                                 [&](const auto &item) { return item.name == name; });
+    return it == items.end() ? nullptr : &*it;
+}
+
+QString comment(const QString &mimeType)
+{
+    return QMimeDatabase().mimeTypeForName(mimeType).comment();
+}
+
+const QDateTime modified = QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC);
+
+} // namespace
+
+TEST(FileSystem, ListsFilesAndFoldersWithTheirValues)
+{
+    TestDir dir;
+    dir.makeFile("report.pdf", "12345", modified);
+    dir.makeFolder("Photos");
+    dir.setModified("Photos", modified.addDays(1));
+    const auto before = QDateTime::currentDateTimeUtc().addSecs(-60);
+
+    const auto items = list(dir.url());
+    ASSERT_EQ(sortedNames(items), QStringList({ "Photos", "report.pdf" }));
+
+    const auto *file = find(items, "report.pdf");
+    EXPECT_EQ(file->url, QUrl::fromLocalFile(dir.path("report.pdf")));
+    ASSERT_TRUE(file->values);
+    EXPECT_FALSE(file->values->isDirectory);
+    EXPECT_FALSE(file->values->isHidden);
+    EXPECT_EQ(file->values->localizedName, "report.pdf");
+    EXPECT_EQ(file->values->contentModificationDate, modified);
+    ASSERT_TRUE(file->values->addedToDirectoryDate);
+    EXPECT_GT(*file->values->addedToDirectoryDate, before);
+    EXPECT_EQ(file->values->addedToDirectoryDate->timeSpec(), Qt::UTC);
+    EXPECT_EQ(file->values->totalFileSize, 5);
+    EXPECT_EQ(file->values->fileSize, 5);
+    EXPECT_EQ(file->values->localizedTypeDescription, comment("application/pdf"));
+
+    const auto *folder = find(items, "Photos");
+    EXPECT_EQ(folder->url, QUrl::fromLocalFile(dir.path("Photos") + "/"));
+    ASSERT_TRUE(folder->values);
+    EXPECT_TRUE(folder->values->isDirectory);
+    EXPECT_EQ(folder->values->contentModificationDate, modified.addDays(1));
+    EXPECT_FALSE(folder->values->totalFileSize);
+    EXPECT_FALSE(folder->values->fileSize);
+    EXPECT_EQ(folder->values->localizedTypeDescription, comment("inode/directory"));
+}
+
+TEST(FileSystem, ItemURLsEqualURLsBuiltFromTheirPaths)
+{
+    TestDir dir;
+    dir.makeFolder("100% #1?");
+    const QStringList names{ "plain.txt",  "with space.txt", "per%cent",   "%41%42",
+                             "hash#tag",   "question?",      "Grüße.md",   "[brackets]",
+                             "semi;colon", "back\\slash",    "日本語.txt", "emoji 😀" };
+    for (const auto &name : names)
+        dir.makeFile("100% #1?/" + name);
+
+    const auto folder = QUrl::fromLocalFile(dir.path("100% #1?") + "/");
+    const auto items = list(folder);
+    ASSERT_EQ(items.size(), names.size());
+    for (const auto &item : items) {
+        const auto path = dir.path("100% #1?/" + item.name);
+        EXPECT_EQ(item.url, QUrl::fromLocalFile(path)) << item.name.toStdString();
+        EXPECT_EQ(item.url.toLocalFile(), path);
+    }
+}
+
+TEST(FileSystem, HiddenItemsAreDotNamesAndNamesListedInTheHiddenFile)
+{
+    TestDir dir;
+    dir.makeFile(".profile");
+    dir.makeFolder(".cache");
+    dir.makeFile("secret.txt");
+    dir.makeFolder("snap");
+    dir.makeFile("shown.txt");
+    dir.makeFile("secret.txt.bak");
+    // Names match whole lines only; empty lines and a missing name are fine.
+    dir.makeFile(".hidden", "secret.txt\n\nsnap\nmissing\nshown\n");
+
+    EXPECT_EQ(sortedNames(list(dir.url())), QStringList({ "secret.txt.bak", "shown.txt" }));
+
+    const auto all = list(dir.url(), Option::none);
+    EXPECT_EQ(sortedNames(all), QStringList({ ".cache", ".hidden", ".profile", "secret.txt",
+                                              "secret.txt.bak", "shown.txt", "snap" }));
+    for (const auto &item : all) {
+        ASSERT_TRUE(item.values);
+        const bool hidden
+                = item.name.startsWith('.') || item.name == "secret.txt" || item.name == "snap";
+        EXPECT_EQ(item.values->isHidden, hidden) << item.name.toStdString();
+    }
+}
+
+TEST(FileSystem, HiddenFileThatIsNotAListHidesNothing)
+{
+    TestDir dir;
+    dir.makeFile("a.txt");
+    dir.makeFolder(".hidden");
+    EXPECT_EQ(sortedNames(list(dir.url())), QStringList({ "a.txt" }));
+
+    TestDir fifoDir;
+    fifoDir.makeFile("b.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoDir.path(".hidden")).constData(), 0600), 0);
+    // Would block forever if the FIFO were opened for a blocking read.
+    EXPECT_EQ(sortedNames(list(fifoDir.url())), QStringList({ "b.txt" }));
+}
+
+TEST(FileSystem, FoldersThatCannotBeReadGiveNoListing)
+{
+    TestDir dir;
+    dir.makeFile("file.txt");
+    dir.makeFolder("locked");
+    dir.makeFile("locked/inside.txt");
+    ASSERT_TRUE(dir.setPermissions("locked", 0300));
+
+    const std::vector<QUrl> folders{
+        dir.url("missing/"),
+        QUrl::fromLocalFile(dir.path("file.txt") + "/"),
+        dir.url("locked/"),
+        QUrl("https://example.com/folder/"),
+        QUrl(),
+    };
+    for (const auto &folder : folders) {
+        EXPECT_FALSE(FileSystem::contentsOfDirectory(folder, Option::none))
+                << folder.toString().toStdString();
+    }
+}
+
+TEST(FileSystem, ItemsOfAFolderWithoutSearchPermissionAreListedWithoutValues)
+{
+    TestDir dir;
+    dir.makeFile("names-only/a.txt", "abc");
+    dir.makeFolder("names-only/sub");
+    ASSERT_TRUE(dir.setPermissions("names-only", 0600));
+
+    const auto items = list(dir.url("names-only/"));
+    ASSERT_EQ(sortedNames(items), QStringList({ "a.txt", "sub" }));
+    for (const auto &item : items) {
+        EXPECT_FALSE(item.values) << item.name.toStdString();
+        // Without values nothing says it is a folder, so no trailing slash.
+        EXPECT_EQ(item.url, QUrl::fromLocalFile(dir.path("names-only/" + item.name)));
+    }
+}
+
+TEST(FileSystem, SymbolicLinksAreFollowedAndDanglingOnesShowThemselves)
+{
+    TestDir dir;
+    dir.makeFolder("real folder");
+    dir.makeFile("real.pdf", "1234567");
+    const auto link = [&](const QString &target, const QString &name) {
+        ASSERT_TRUE(QFile::link(target, dir.path(name)));
+    };
+    link(dir.path("real folder"), "folder link");
+    link("real.pdf", "file link");
+    link(dir.path("gone.pdf"), "dangling.pdf");
+    link("loop", "loop");
+
+    const auto items = list(dir.url());
+    const auto *folderLink = find(items, "folder link");
+    ASSERT_TRUE(folderLink && folderLink->values);
+    EXPECT_TRUE(folderLink->values->isDirectory);
+    EXPECT_EQ(folderLink->url, QUrl::fromLocalFile(dir.path("folder link") + "/"));
+
+    const auto *fileLink = find(items, "file link");
+    ASSERT_TRUE(fileLink && fileLink->values);
+    EXPECT_FALSE(fileLink->values->isDirectory);
+    EXPECT_EQ(fileLink->values->fileSize, 7);
+
+    for (const auto *name : { "dangling.pdf", "loop" }) {
+        const auto *dangling = find(items, name);
+        ASSERT_TRUE(dangling && dangling->values) << name;
+        EXPECT_FALSE(dangling->values->isDirectory);
+        EXPECT_FALSE(dangling->values->fileSize);
+        EXPECT_EQ(dangling->values->localizedTypeDescription, comment("inode/symlink"));
+    }
+}
+
+TEST(FileSystem, PackageFoldersAreFolders)
+{
+    TestDir dir;
+    dir.makeFile("Foo.app/Contents/Info.plist");
+    const auto items = list(dir.url());
+    ASSERT_EQ(items.size(), 1);
+    ASSERT_TRUE(items[0].values);
+    EXPECT_TRUE(items[0].values->isDirectory);
+    EXPECT_EQ(items[0].url, dir.url("Foo.app"));
+    EXPECT_EQ(items[0].values->localizedTypeDescription, comment("inode/directory"));
+}
+
+TEST(FileSystem, ReadsTheValuesOfOneItem)
+{
+    TestDir dir;
+    dir.makeFile("notes.txt", "hello", modified);
+    dir.makeFolder("Music");
+    dir.makeFile("private.txt");
+    dir.makeFile(".hidden", "private.txt\n");
+
+    const auto file = FileSystem::resourceValues(dir.url("notes.txt"));
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(file->isDirectory);
+    EXPECT_FALSE(file->isHidden);
+    EXPECT_EQ(file->localizedName, "notes.txt");
+    EXPECT_EQ(file->contentModificationDate, modified);
+    EXPECT_EQ(file->fileSize, 5);
+    EXPECT_EQ(file->localizedTypeDescription, comment("text/plain"));
+
+    for (const auto &url : { dir.url("Music"), QUrl::fromLocalFile(dir.path("Music")) }) {
+        const auto folder = FileSystem::resourceValues(url);
+        ASSERT_TRUE(folder);
+        EXPECT_TRUE(folder->isDirectory);
+        EXPECT_EQ(folder->localizedName, "Music");
+    }
+
+    EXPECT_TRUE(FileSystem::resourceValues(dir.url("private.txt"))->isHidden);
+    EXPECT_TRUE(FileSystem::resourceValues(dir.url(".hidden"))->isHidden);
+    EXPECT_TRUE(FileSystem::resourceValues(QUrl::fromLocalFile("/"))->isDirectory);
+    EXPECT_FALSE(FileSystem::resourceValues(dir.url("missing.txt")));
+    EXPECT_FALSE(FileSystem::resourceValues(QUrl("https://example.com/notes.txt")));
+}
+
+TEST(FileSystem, NameFilterLeavesItemsOutBeforeTheirStatusIsRead)
+{
+    TestDir dir;
+    dir.makeFile("keep.txt");
+    dir.makeFile("drop.txt");
+    dir.makeFolder("keep folder");
+    const auto items = FileSystem::contentsOfDirectory(
+            dir.url(), Option::skipsHiddenFiles,
+            [](const QString &name) { return name.startsWith("keep"); });
+    ASSERT_TRUE(items);
+    EXPECT_EQ(sortedNames(*items), QStringList({ "keep folder", "keep.txt" }));
+    EXPECT_EQ(find(*items, "keep folder")->url, dir.url("keep folder"));
+}
