@@ -1,6 +1,7 @@
 #include "core/MainQueue.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -15,6 +16,17 @@ public:
     {
         QTimer::singleShot(delay, QCoreApplication::instance(), std::move(block));
     }
+
+    Duration now() const override { return Duration(m_elapsed.elapsed()); }
+
+    QDateTime currentDate() const override { return QDateTime::currentDateTimeUtc(); }
+
+private:
+    QElapsedTimer m_elapsed = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
 };
 
 EventLoopScheduler &eventLoopScheduler()
@@ -60,6 +72,16 @@ void MainQueue::asyncAfter(Duration delay, std::function<void()> block)
 void MainQueue::asyncAfter(Duration delay, const WorkItemRef &item)
 {
     asyncAfter(delay, [item] { item->perform(); });
+}
+
+Duration MainQueue::now()
+{
+    return scheduler()->now();
+}
+
+QDateTime MainQueue::currentDate()
+{
+    return scheduler()->currentDate();
 }
 
 void MainQueue::setScheduler(MainQueueScheduler *scheduler)

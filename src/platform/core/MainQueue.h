@@ -2,6 +2,8 @@
 
 #include "core/WorkItem.h"
 
+#include <QDateTime>
+
 #include <chrono>
 #include <functional>
 
@@ -17,6 +19,10 @@ public:
     virtual ~MainQueueScheduler() = default;
     /// Called on the main thread only.
     virtual void schedule(Duration delay, std::function<void()> block) = 0;
+    /// Monotonic time since some fixed start, for animations and intervals.
+    virtual Duration now() const = 0;
+    /// The current date and time of day, in UTC.
+    virtual QDateTime currentDate() const = 0;
 };
 
 /// The main queue. Every delayed or deferred block of the system's own code
@@ -34,6 +40,12 @@ public:
     static void asyncAfter(Duration delay, const WorkItemRef &item);
 
     static bool isMainThread();
+
+    /// The clock every delay runs on: monotonic time and the current date.
+    /// Code that needs either asks here, so tests with a manual clock never
+    /// depend on the wall clock. Main thread only.
+    static Duration now();
+    static QDateTime currentDate();
 
     /// Installs a scheduler in place of the event loop (tests); nullptr
     /// restores the event loop.

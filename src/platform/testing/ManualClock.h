@@ -2,6 +2,8 @@
 
 #include "core/MainQueue.h"
 
+#include <QDateTime>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -33,13 +35,18 @@ public:
     /// milliseconds passes. Returns the predicate's last value.
     bool runUntil(const std::function<bool()> &predicate, int timeoutMs = 5000);
 
-    Duration now() const { return m_now; }
+    Duration now() const override { return m_now; }
+    /// The date at the start of the clock plus the virtual time since.
+    QDateTime currentDate() const override { return m_startDate.addMSecs(m_now.count()); }
+    /// Pins the current date; virtual time goes on from there.
+    void setCurrentDate(const QDateTime &date) { m_startDate = date.addMSecs(-m_now.count()); }
     std::size_t pendingCount() const { return m_queue.size(); }
 
 private:
     using Key = std::pair<Duration, std::uint64_t>;
 
     Duration m_now{ 0 };
+    QDateTime m_startDate{ QDateTime::currentDateTimeUtc() };
     std::uint64_t m_sequence{ 0 };
     std::map<Key, std::function<void()>> m_queue;
     MainQueueScheduler *m_previous{ nullptr };
