@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QHash>
+#include "core/BackgroundWork.h"
+
 #include <QImage>
-#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -12,10 +12,67 @@
 
 /// File thumbnails by URL and size in points. Every thumbnail received is
 /// kept for the rest of the run, and a thumbnail already being made is never
-/// asked for a second time. Main thread only.
+/// asked for a second time: every caller waiting for it gets it when it
+/// arrives. Main thread only.
+///
+/// Listings ask for the cells they show and cancel what scrolls away:
+///
+///     // In a recycled cell; assigning a new request cancels the old one.
+///     m_thumbnail = ThumbnailCache::shared().load(url, 64, devicePixelRatioF(), this,
+///                                                 [this](const QImage &image) { show(image); });
+///
+/// At most maximumDecodes thumbnails are made at a time. The others wait in
+/// a queue that starts visible requests before background ones and, among
+/// them, the most recently requested first, so that after a fast scroll the
+/// cells now on screen are served before those that passed by. A request
+/// whose every caller cancelled (or whose callers' owners are gone) is taken
+/// off the queue without being decoded, or stopped when it is under way.
 class ThumbnailCache
 {
+    struct State;
+
 public:
+    static constexpr int maximumDecodes = 4;
+    /// Used when there is no screen to ask.
+    static constexpr qreal fallbackScale = 2.0;
+
+    enum class Priority {
+        /// Ahead of need, for an item not on screen yet.
+        background,
+        /// For an item on screen now.
+        visible,
+    };
+
+    /// One caller's wait for a thumbnail. Its completion runs at most once,
+    /// and never after cancel(). Destroying the handle or assigning another
+    /// to it cancels the wait, so a cell that is reused for another item can
+    /// never be handed the former item's thumbnail.
+    class Request
+    {
+    public:
+        Request() = default;
+        ~Request();
+        Request(Request &&other) noexcept;
+        Request &operator=(Request &&other) noexcept;
+        Request(const Request &) = delete;
+        Request &operator=(const Request &) = delete;
+
+        /// Withdraws this caller; the thumbnail is still made while others
+        /// wait for it.
+        void cancel();
+        /// Whether the completion is still to come.
+        bool isPending() const;
+
+    private:
+        friend class ThumbnailCache;
+        Request(std::weak_ptr<State> state, quint64 waiter);
+
+        std::weak_ptr<State> m_state;
+        quint64 m_waiter{ 0 };
+    };
+
+    using Completion = std::function<void(const QImage &)>;
+
     ThumbnailCache();
     ~ThumbnailCache();
     ThumbnailCache(const ThumbnailCache &) = delete;
@@ -27,19 +84,29 @@ public:
     /// for example "file:///home/me/a.png|64".
     static QString key(const QUrl &url, qreal size);
 
+    /// The main screen's device pixel ratio, or fallbackScale without one.
+    static qreal defaultScale();
+
     /// The thumbnail when it has arrived; never starts a request.
     std::optional<QImage> cached(const QUrl &url, qreal size) const;
+    std::optional<QImage> cached(const QUrl &url, qreal size, qreal scale) const;
 
-    /// Calls the completion at once with a cached thumbnail. Otherwise starts
-    /// making one unless that is already under way, in which case this call's
-    /// completion is never called; the first caller's completion runs on the
-    /// main queue when the thumbnail arrives, and not at all when none could
-    /// be made (a later load() tries again).
-    void load(const QUrl &url, qreal size, std::function<void(const QImage &)> completion);
+    /// Calls the completion at once with a cached thumbnail. Otherwise the
+    /// completion runs on the main queue when the thumbnail arrives, and not
+    /// at all when none could be made (a later load() tries again). This
+    /// form waits at the main screen's scale and cannot be withdrawn.
+    void load(const QUrl &url, qreal size, Completion completion);
+
+    /// The same at the given device scale; the completion runs only while
+    /// the owner lives, and only until the returned request is cancelled or
+    /// destroyed. A cached thumbnail answers before this returns, with an
+    /// empty request.
+    [[nodiscard]] Request load(const QUrl &url, qreal size, qreal scale, platform::TaskOwner owner,
+                               Completion completion, Priority priority = Priority::visible);
+
+    /// Requests queued or being made (not the cached ones).
+    int pendingCount() const;
 
 private:
-    QHash<QString, QImage> m_cache;
-    QSet<QString> m_inflight;
-    /// Answers that arrive after the cache is gone find this expired.
-    std::shared_ptr<ThumbnailCache *> m_self;
+    std::shared_ptr<State> m_state;
 };

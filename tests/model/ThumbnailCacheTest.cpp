@@ -12,6 +12,7 @@
 
 using platform::FakeThumbnailGenerator;
 using platform::ManualClock;
+using Priority = ThumbnailCache::Priority;
 
 namespace {
 
@@ -25,9 +26,33 @@ QImage swatch(const QColor &colour)
 class ThumbnailCacheTest : public testing::Test
 {
 protected:
+    static QUrl fileNamed(const QString &name)
+    {
+        return QUrl::fromLocalFile(QStringLiteral("/home/me/") + name);
+    }
+
+    /// Asks for the named file at 64 points, recording the name when it
+    /// arrives.
+    ThumbnailCache::Request request(const QString &name, Priority priority = Priority::visible)
+    {
+        return cache.load(
+                fileNamed(name), 64, ThumbnailCache::defaultScale(), &owner,
+                [this, name](const QImage &) { answered << name; }, priority);
+    }
+
+    QStringList requestedNames() const
+    {
+        QStringList names;
+        for (const auto &request : generator.requests())
+            names << request.url.fileName();
+        return names;
+    }
+
     ManualClock clock;
     FakeThumbnailGenerator generator;
     ThumbnailCache cache;
+    QObject owner;
+    QStringList answered;
     const QUrl file{ QStringLiteral("file:///home/me/a.png") };
 };
 
@@ -44,12 +69,13 @@ TEST(ThumbnailCacheKey, IsTheAbsoluteStringAndTheTruncatedSize)
               "file:///tmp/a%20b%23.png|32");
 }
 
-TEST_F(ThumbnailCacheTest, ConcurrentLoadsOfOneKeyMakeOneRequestAndCallTheFirstCompletion)
+TEST_F(ThumbnailCacheTest, ConcurrentLoadsOfOneKeyMakeOneRequestAndAnswerEveryCaller)
 {
-    int first = 0;
-    int second = 0;
-    cache.load(file, 64, [&](const QImage &) { ++first; });
-    cache.load(file, 64.9, [&](const QImage &) { ++second; });
+    QStringList calls;
+    cache.load(file, 64, [&](const QImage &) { calls << "first"; });
+    cache.load(file, 64.9, [&](const QImage &) { calls << "second"; });
+    auto third = cache.load(file, 64, ThumbnailCache::defaultScale(), &owner,
+                            [&](const QImage &) { calls << "third"; });
     ASSERT_EQ(generator.requests().size(), 1u);
     const auto &request = generator.requests()[0];
     EXPECT_EQ(request.url, file);
@@ -57,14 +83,16 @@ TEST_F(ThumbnailCacheTest, ConcurrentLoadsOfOneKeyMakeOneRequestAndCallTheFirstC
     EXPECT_EQ(request.scale, QGuiApplication::primaryScreen()->devicePixelRatio());
     EXPECT_EQ(request.representationTypes, 6);
     EXPECT_FALSE(cache.cached(file, 64));
+    EXPECT_TRUE(third.isPending());
 
     generator.answer(0, swatch(Qt::red));
-    EXPECT_EQ(first, 0) << "the answer is handed to the main queue first";
+    EXPECT_TRUE(calls.isEmpty()) << "the answer is handed to the main queue first";
     clock.runPending();
-    EXPECT_EQ(first, 1);
-    EXPECT_EQ(second, 0) << "a caller that found the request under way is not called";
+    EXPECT_EQ(calls, QStringList({ "first", "second", "third" }));
+    EXPECT_FALSE(third.isPending());
     ASSERT_TRUE(cache.cached(file, 64.9));
     EXPECT_EQ(cache.cached(file, 64)->pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(cache.pendingCount(), 0);
 }
 
 TEST_F(ThumbnailCacheTest, CachedThumbnailsAnswerAtOnceAndSizesAreSeparateKeys)
@@ -132,4 +160,141 @@ TEST(ThumbnailCacheWithRealGenerator, DecodesARealImage)
     EXPECT_EQ(received->devicePixelRatio(), scale);
     EXPECT_EQ(received->pixelColor(1, 1), QColor(Qt::darkGreen));
     EXPECT_TRUE(cache.cached(url, 64));
+}
+
+TEST_F(ThumbnailCacheTest, ACancelledCallerGetsNoLateAnswerWhileTheOthersDo)
+{
+    auto first = request("a.png");
+    auto second = request("a.png");
+    ASSERT_EQ(generator.requests().size(), 1u);
+    first.cancel();
+    EXPECT_FALSE(first.isPending());
+    EXPECT_TRUE(second.isPending());
+    EXPECT_FALSE(generator.isCancelled(0)) << "someone still waits for it";
+
+    generator.answer(0, swatch(Qt::red));
+    clock.runPending();
+    EXPECT_EQ(answered, QStringList({ "a.png" })) << "only the second caller";
+}
+
+TEST_F(ThumbnailCacheTest, ADecodeWhoseLastCallerCancelledIsCancelled)
+{
+    {
+        auto first = request("a.png");
+        auto second = std::move(first);
+        EXPECT_FALSE(first.isPending()) << "a moved-from request holds nothing";
+        first.cancel();
+        EXPECT_FALSE(generator.isCancelled(0));
+    } // Going out of scope withdraws the caller.
+    ASSERT_EQ(generator.requests().size(), 1u);
+    EXPECT_TRUE(generator.isCancelled(0));
+    EXPECT_EQ(cache.pendingCount(), 0);
+
+    // Asking again starts afresh; the cancelled decode never answers.
+    auto again = request("a.png");
+    ASSERT_EQ(generator.requests().size(), 2u);
+    generator.answer(0, swatch(Qt::red));
+    clock.runPending();
+    EXPECT_TRUE(answered.isEmpty());
+    generator.answer(1, swatch(Qt::blue));
+    clock.runPending();
+    EXPECT_EQ(answered, QStringList({ "a.png" }));
+    EXPECT_EQ(cache.cached(file, 64)->pixelColor(0, 0), QColor(Qt::blue));
+}
+
+TEST_F(ThumbnailCacheTest, AReusedCellIsNeverHandedTheFormerItemsThumbnail)
+{
+    ThumbnailCache::Request cell = request("a.png");
+    cell = request("b.png");
+    EXPECT_TRUE(generator.isCancelled(0));
+    generator.answer(0, swatch(Qt::red));
+    generator.answer(1, swatch(Qt::blue));
+    clock.runPending();
+    EXPECT_EQ(answered, QStringList({ "b.png" }));
+}
+
+TEST_F(ThumbnailCacheTest, WaitingRequestsStartVisibleFirstAndTheMostRecentFirst)
+{
+    std::vector<ThumbnailCache::Request> requests;
+    for (const char *name : { "on-screen-1", "on-screen-2", "on-screen-3", "on-screen-4" })
+        requests.push_back(request(name));
+    ASSERT_EQ(int(generator.requests().size()), ThumbnailCache::maximumDecodes);
+
+    requests.push_back(request("ahead", Priority::background));
+    requests.push_back(request("scrolled-past"));
+    auto left = request("left-the-view");
+    requests.push_back(request("now-visible"));
+    requests.push_back(request("newest"));
+    // Asked for again, a waiting request moves to the front of its kind.
+    requests.push_back(request("now-visible"));
+    left.cancel();
+    EXPECT_EQ(cache.pendingCount(), 8);
+    EXPECT_EQ(int(generator.requests().size()), ThumbnailCache::maximumDecodes)
+            << "the rest wait for a free decode";
+
+    for (std::size_t index = 0; index < generator.requests().size(); ++index) {
+        generator.answer(index, swatch(Qt::red));
+        clock.runPending();
+    }
+    EXPECT_EQ(requestedNames().mid(ThumbnailCache::maximumDecodes),
+              QStringList({ "now-visible", "newest", "scrolled-past", "ahead" }))
+            << "a cancelled request is never decoded";
+    EXPECT_EQ(answered.size(), 9);
+    EXPECT_EQ(answered.count("now-visible"), 2);
+    EXPECT_EQ(cache.pendingCount(), 0);
+}
+
+TEST_F(ThumbnailCacheTest, CallersWhoseOwnerIsGoneAreNotDecodedForNorCalled)
+{
+    std::vector<ThumbnailCache::Request> busy;
+    for (const char *name : { "1", "2", "3", "4" })
+        busy.push_back(request(name));
+    int calls = 0;
+    auto cell = std::make_unique<QObject>();
+    auto waiting = cache.load(fileNamed("waiting"), 64, 1.0, cell.get(),
+                              [&](const QImage &) { ++calls; });
+    auto running = cache.load(fileNamed("1"), 64, ThumbnailCache::defaultScale(), cell.get(),
+                              [&](const QImage &) { ++calls; });
+    cell.reset();
+
+    for (std::size_t index = 0; index < 4; ++index)
+        generator.answer(index, swatch(Qt::red));
+    clock.runPending();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(answered.size(), 4);
+    EXPECT_EQ(generator.requests().size(), 4u) << "nobody is left to wait for it";
+    EXPECT_EQ(cache.pendingCount(), 0);
+    EXPECT_FALSE(waiting.isPending());
+}
+
+TEST_F(ThumbnailCacheTest, AnotherScaleIsAnotherThumbnail)
+{
+    const auto scale = ThumbnailCache::defaultScale();
+    auto standard = request("a.png");
+    auto doubled = cache.load(file, 64, scale * 2, &owner, [](const QImage &) {});
+    ASSERT_EQ(generator.requests().size(), 2u);
+    EXPECT_EQ(generator.requests()[1].scale, scale * 2);
+    generator.answer(0, swatch(Qt::red));
+    generator.answer(1, swatch(Qt::blue));
+    clock.runPending();
+    EXPECT_EQ(cache.cached(file, 64)->pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(cache.cached(file, 64, scale)->pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(cache.cached(file, 64, scale * 2)->pixelColor(0, 0), QColor(Qt::blue));
+}
+
+TEST_F(ThumbnailCacheTest, ACompletionMayAskAndCancelAgain)
+{
+    ThumbnailCache::Request next;
+    ThumbnailCache::Request first;
+    first = cache.load(file, 64, ThumbnailCache::defaultScale(), &owner, [&](const QImage &) {
+        next = request("b.png");
+        first.cancel();
+    });
+    generator.answer(0, swatch(Qt::red));
+    clock.runPending();
+    ASSERT_EQ(generator.requests().size(), 2u);
+    EXPECT_TRUE(next.isPending());
+    generator.answer(1, swatch(Qt::blue));
+    clock.runPending();
+    EXPECT_EQ(answered, QStringList({ "b.png" }));
 }

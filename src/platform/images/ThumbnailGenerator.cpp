@@ -1,20 +1,22 @@
 #include "images/ThumbnailGenerator.h"
 
 #include "core/FileURL.h"
-#include "core/MainQueue.h"
 #include "desktop/Workspace.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QIcon>
 #include <QImageReader>
 #include <QMimeDatabase>
-#include <QThreadPool>
 
 #include <array>
 #include <cmath>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -37,12 +39,48 @@ QImage fittedInto(QImage image, const QSize &box)
     return image;
 }
 
+/// A regular file opened for reading, with its status read from the open
+/// descriptor, so that what is checked is what is read. A named pipe is
+/// opened without waiting for a writer and then refused, as are sockets and
+/// devices.
+struct OpenedFile
+{
+    std::unique_ptr<QFile> file;
+    struct stat status
+    {};
+};
+
+std::optional<OpenedFile> openRegularFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    OpenedFile opened;
+    if (::fstat(fd, &opened.status) != 0 || !S_ISREG(opened.status.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The name stays on the file, so the image reader can take the format
+    // from the suffix where the content does not tell it.
+    opened.file = std::make_unique<QFile>(path);
+    if (!opened.file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return opened;
+}
+
 /// A cached thumbnail is fresh when it names the file's URI and records the
 /// file's current modification time.
 std::optional<QImage> freshCachedThumbnail(const QString &thumbnailPath, const QUrl &url,
                                            qint64 modified, const QSize &box)
 {
-    QImageReader reader(thumbnailPath, "png");
+    const auto opened = openRegularFile(thumbnailPath);
+    if (!opened)
+        return std::nullopt;
+    QImageReader reader(opened->file.get(), "png");
     if (!reader.canRead())
         return std::nullopt;
     // The reader's own text() splits keys at the first colon, so the
@@ -61,9 +99,9 @@ std::optional<QImage> freshCachedThumbnail(const QString &thumbnailPath, const Q
 
 /// Decodes an image file straight at the size that fits the box, never
 /// larger than the image itself. Only the header is read to learn the size.
-std::optional<QImage> decodedImage(const QString &path, const QSize &box)
+std::optional<QImage> decodedImage(QFile &file, const QSize &box)
 {
-    QImageReader reader(path);
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     const auto stored = reader.size();
     if (!stored.isValid() || stored.isEmpty())
@@ -81,16 +119,22 @@ std::optional<QImage> decodedImage(const QString &path, const QSize &box)
     return image;
 }
 
+/// Looks for the best image between steps that each read a file, and gives
+/// up as soon as the request is cancelled.
 std::optional<QImage> bestRepresentation(const QUrl &url, const QSize &box, bool lowQuality,
-                                         const QString &cacheFolder)
+                                         const QString &cacheFolder, const CancellationToken &token)
 {
-    const QFileInfo file(url.toLocalFile());
-    if (!url.isLocalFile() || !file.isFile())
+    if (!url.isLocalFile())
         return std::nullopt;
-    const auto modified = file.lastModified().toSecsSinceEpoch();
+    auto source = openRegularFile(url.toLocalFile());
+    if (!source)
+        return std::nullopt;
+    const qint64 modified = source->status.st_mtim.tv_sec;
     const auto name = ThumbnailGenerator::cacheFileName(url);
     const auto longest = std::max(box.width(), box.height());
-    const auto cached = [&](const CacheFlavour &flavour) {
+    const auto cached = [&](const CacheFlavour &flavour) -> std::optional<QImage> {
+        if (token.isCancelled())
+            return std::nullopt;
         return freshCachedThumbnail(cacheFolder + QLatin1Char('/') + QLatin1String(flavour.folder)
                                             + QLatin1Char('/') + name,
                                     url, modified, box);
@@ -102,7 +146,9 @@ std::optional<QImage> bestRepresentation(const QUrl &url, const QSize &box, bool
                 return image;
         }
     }
-    if (auto image = decodedImage(file.absoluteFilePath(), box))
+    if (token.isCancelled())
+        return std::nullopt;
+    if (auto image = decodedImage(*source->file, box))
         return image;
     if (lowQuality) {
         for (auto it = cacheFlavours.rbegin(); it != cacheFlavours.rend(); ++it) {
@@ -124,14 +170,6 @@ std::optional<QImage> fileTypeIcon(const QUrl &url, const QSize &points, qreal s
     if (image.isNull())
         return std::nullopt;
     return image;
-}
-
-/// Never destroyed: joining its threads after the application is gone would
-/// hand their answers to a main queue that no longer exists.
-QThreadPool &thumbnailPool()
-{
-    static auto *pool = new QThreadPool;
-    return *pool;
 }
 
 ThumbnailGenerator *g_replacement = nullptr;
@@ -166,8 +204,8 @@ QString ThumbnailGenerator::cacheFolder()
     return base + QStringLiteral("/thumbnails");
 }
 
-void ThumbnailGenerator::generateBestRepresentation(const ThumbnailRequest &request,
-                                                    Completion completion)
+CancellationToken ThumbnailGenerator::generateBestRepresentation(const ThumbnailRequest &request,
+                                                                 Completion completion)
 {
     const auto scale = request.scale > 0 ? request.scale : 1.0;
     const auto points = request.size.toSize().expandedTo(QSize(1, 1));
@@ -180,20 +218,21 @@ void ThumbnailGenerator::generateBestRepresentation(const ThumbnailRequest &requ
     const auto url = request.url;
     const auto folder = cacheFolder();
 
-    thumbnailPool().start([=, completion = std::move(completion)]() mutable {
-        std::optional<QImage> image;
-        if (thumbnails)
-            image = bestRepresentation(url, box, lowQuality, folder);
-        // Icons come from the theme, which lives on the main thread.
-        MainQueue::async([=, image = std::move(image), completion = std::move(completion)] {
-            auto answer = image;
-            if (answer)
-                answer->setDevicePixelRatio(scale);
-            else if (icon)
-                answer = fileTypeIcon(url, points, scale);
-            completion(answer);
-        });
-    });
+    return BackgroundWork::run<std::optional<QImage>>(
+            std::weak_ptr<const void>(m_lifetime),
+            [=](const CancellationToken &token) -> std::optional<QImage> {
+                if (!thumbnails)
+                    return std::nullopt;
+                return bestRepresentation(url, box, lowQuality, folder, token);
+            },
+            // Icons come from the theme, which lives on the main thread.
+            [=, completion = std::move(completion)](std::optional<QImage> image) {
+                if (image)
+                    image->setDevicePixelRatio(scale);
+                else if (icon)
+                    image = fileTypeIcon(url, points, scale);
+                completion(image);
+            });
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/BackgroundWork.h"
+
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -32,8 +34,9 @@ struct ThumbnailRequest
 
 /// Makes file thumbnails. A fresh thumbnail of the freedesktop thumbnail
 /// cache is used when there is one; otherwise image files are decoded at the
-/// size asked for on a thread pool. Non-image files get the file type's icon
-/// when the request allows it, else nothing.
+/// size asked for, through BackgroundWork. Non-image files get the file
+/// type's icon when the request allows it, else nothing. Only regular files
+/// are read: a named pipe, socket or device never holds up a worker.
 class ThumbnailGenerator
 {
 public:
@@ -47,8 +50,11 @@ public:
     static ThumbnailGenerator &shared();
 
     /// Starts making the best representation and calls the completion once,
-    /// on a later turn of the main queue. Main thread only.
-    virtual void generateBestRepresentation(const ThumbnailRequest &request, Completion completion);
+    /// on a later turn of the main queue, unless the returned token is
+    /// cancelled first: then nothing is called, and a request whose work has
+    /// not started yet is never decoded. Main thread only.
+    virtual CancellationToken generateBestRepresentation(const ThumbnailRequest &request,
+                                                         Completion completion);
 
     /// The freedesktop cache's file name for a file: the MD5 of its URI in
     /// hexadecimal, then ".png".
@@ -63,6 +69,10 @@ protected:
     /// Makes the generator the shared one in place of the real one (nullptr
     /// restores it); returns the one it replaces. For test doubles.
     static ThumbnailGenerator *replaceShared(ThumbnailGenerator *replacement);
+
+private:
+    /// Answers of work started by a generator go only to a generator alive.
+    std::shared_ptr<const int> m_lifetime{ std::make_shared<const int>(0) };
 };
 
 } // namespace platform

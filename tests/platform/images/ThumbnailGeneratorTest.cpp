@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 using platform::ManualClock;
@@ -158,6 +162,70 @@ TEST_F(ThumbnailGeneratorTest, ASmallerFreshEntryServesFilesThatCannotBeDecoded)
     EXPECT_EQ(low->size(), QSize(128, 100));
     EXPECT_FALSE(generate(document, 200, 1.0, ThumbnailRequest::Thumbnail))
             << "a smaller image is only a low-quality thumbnail";
+}
+
+/// Special files where a thumbnail or a cache entry would be read. Each is
+/// opened for writing when the test ends, so that a reader that did wait on
+/// it is let go.
+class ThumbnailGeneratorSpecialFiles : public ThumbnailGeneratorTest
+{
+protected:
+    QString makeFifo(const QString &path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        m_fifos << path;
+        return path;
+    }
+
+    ~ThumbnailGeneratorSpecialFiles() override
+    {
+        for (const auto &path : m_fifos) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        platform::BackgroundWork::waitForDone(5000);
+    }
+
+private:
+    QStringList m_fifos;
+};
+
+TEST_F(ThumbnailGeneratorSpecialFiles, AreNeverWaitedOn)
+{
+    // A pipe in place of a photo, and one in place of a cached thumbnail of
+    // a photo: neither may keep a worker waiting for a writer.
+    const auto pipe = makeFifo(dir.path("pipe.png"));
+    EXPECT_FALSE(generate(pipe, 64, 1.0));
+
+    const auto photo = dir.path("photo.png");
+    ASSERT_TRUE(filled({ 300, 150 }, Qt::red).save(photo));
+    makeFifo(ThumbnailGenerator::cacheFolder() + "/normal/"
+             + ThumbnailGenerator::cacheFileName(QUrl::fromLocalFile(photo)));
+    const auto image = generate(photo, 64, 1.0);
+    ASSERT_TRUE(image) << "the photo is decoded instead";
+    EXPECT_EQ(QColor(image->pixel(5, 5)), QColor(Qt::red));
+
+    ASSERT_TRUE(QFile::link(pipe, dir.path("link.png")));
+    EXPECT_FALSE(generate(dir.path("link.png"), 64, 1.0)) << "a link is followed to the pipe";
+}
+
+TEST_F(ThumbnailGeneratorTest, ACancelledRequestNeverAnswers)
+{
+    const auto photo = dir.path("photo.png");
+    ASSERT_TRUE(filled({ 300, 150 }, Qt::red).save(photo));
+    int cancelledCalls = 0;
+    auto token = ThumbnailGenerator::shared().generateBestRepresentation(
+            { QUrl::fromLocalFile(photo), QSizeF(64, 64), 1.0 },
+            [&](const std::optional<QImage> &) { ++cancelledCalls; });
+    token.cancel();
+    // A request made after it is answered; by then the cancelled one would
+    // have been too.
+    EXPECT_TRUE(generate(photo, 64, 1.0));
+    ASSERT_TRUE(platform::BackgroundWork::waitForDone(5000));
+    clock.runUntil([] { return false; }, 50);
+    EXPECT_EQ(cancelledCalls, 0);
 }
 
 TEST(FakeThumbnailGenerator, RecordsRequestsAndAnswersOnTheMainQueue)
