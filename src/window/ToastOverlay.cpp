@@ -1,32 +1,9 @@
 #include "ToastOverlay.h"
 
 #include "ToastCard.h"
+#include "ToastTransition.h"
 
-#include <QEasingCurve>
 #include <QEvent>
-#include <QVariantAnimation>
-
-namespace {
-
-/// Ease-out: the standard cubic Bézier curve (0, 0, 0.58, 1).
-QEasingCurve easeOut()
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-    return curve;
-}
-
-QVariantAnimation *presenceAnimation(QObject *parent, ToastCard *card)
-{
-    auto *animation = new QVariantAnimation(parent);
-    animation->setDuration(static_cast<int>(ToastOverlay::transitionDuration.count()));
-    animation->setEasingCurve(easeOut());
-    QObject::connect(animation, &QVariantAnimation::valueChanged, card,
-                     [card](const QVariant &value) { card->setPresence(value.toReal()); });
-    return animation;
-}
-
-} // namespace
 
 ToastOverlay::ToastOverlay(ToastCenter &center, QWidget *parent)
     : QWidget(parent)
@@ -40,9 +17,11 @@ ToastOverlay::ToastOverlay(ToastCenter &center, QWidget *parent)
     m_departing->hide();
     m_departing->stackUnder(m_card);
 
-    m_appearance = presenceAnimation(this, m_card);
-    m_disappearance = presenceAnimation(this, m_departing);
-    connect(m_disappearance, &QVariantAnimation::finished, m_departing, &QWidget::hide);
+    m_appearance = std::make_unique<ToastTransition>(
+            transitionDuration, [card = m_card](qreal value) { card->setPresence(value); });
+    m_disappearance = std::make_unique<ToastTransition>(
+            transitionDuration,
+            [departing = m_departing](qreal value) { departing->setPresence(value); });
 
     if (parent) {
         setGeometry(parent->rect());
@@ -55,6 +34,8 @@ ToastOverlay::ToastOverlay(ToastCenter &center, QWidget *parent)
     connect(&m_center, &ToastCenter::currentChanged, this, &ToastOverlay::present);
     present(m_center.current());
 }
+
+ToastOverlay::~ToastOverlay() = default;
 
 bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
 {
@@ -91,10 +72,7 @@ void ToastOverlay::present(const std::optional<ToastCenter::Toast> &toast)
         if (appearing) {
             m_card->setPresence(0);
             m_card->show();
-            m_appearance->stop();
-            m_appearance->setStartValue(0.0);
-            m_appearance->setEndValue(1.0);
-            m_appearance->start();
+            m_appearance->start(0, 1);
         }
         return;
     }
@@ -106,8 +84,6 @@ void ToastOverlay::present(const std::optional<ToastCenter::Toast> &toast)
     m_departing->show();
     m_card->hide();
     m_card->setToast(std::nullopt);
-    m_disappearance->stop();
-    m_disappearance->setStartValue(m_departing->presence());
-    m_disappearance->setEndValue(0.0);
-    m_disappearance->start();
+    m_disappearance->start(m_departing->presence(), 0,
+                           [departing = m_departing] { departing->hide(); });
 }
