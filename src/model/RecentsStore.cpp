@@ -1,5 +1,6 @@
 #include "RecentsStore.h"
 
+#include "core/MainQueue.h"
 #include "files/FileSystem.h"
 #include "search/MetadataQuery.h"
 
@@ -12,7 +13,7 @@ RecentsStore::RecentsStore(std::unique_ptr<platform::MetadataQuery> query, QObje
 {
     using Attribute = platform::MetadataSortDescriptor::Attribute;
     // The date is fixed at creation and not moved forward during the run.
-    m_query->setContentChangedSince(QDateTime::currentDateTimeUtc().addSecs(-lookBackSeconds));
+    m_query->setContentChangedSince(platform::MainQueue::currentDate().addSecs(-lookBackSeconds));
     m_query->setSortDescriptors(
             { { Attribute::lastUsedDate, false }, { Attribute::contentChangeDate, false } });
     m_query->setSearchScopes({ platform::MetadataQuery::userHomeScope() });

@@ -68,11 +68,14 @@ protected:
 
 TEST_F(RecentsStoreTest, QueryIsConfiguredAndStartsOnce)
 {
+    // The cut-off comes from the main queue's clock.
+    const QDateTime pinned(QDate(2031, 5, 6), QTime(7, 8, 9), Qt::UTC);
+    clock.setCurrentDate(pinned);
     auto owned = std::make_unique<FakeMetadataQuery>();
     auto &query = *owned;
     RecentsStore store(std::move(owned));
     ASSERT_TRUE(query.contentChangedSince());
-    EXPECT_LE(qAbs(query.contentChangedSince()->secsTo(now.addSecs(-31'536'000))), 5);
+    EXPECT_EQ(*query.contentChangedSince(), pinned.addSecs(-31'536'000));
     EXPECT_EQ(query.searchScopes(), QStringList({ TestEnvironment::home() }));
     ASSERT_EQ(query.sortDescriptors().size(), 2);
     EXPECT_EQ(query.sortDescriptors()[0].attribute,
