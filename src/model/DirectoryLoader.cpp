@@ -223,11 +223,12 @@ QList<FileEntry> DirectoryLoader::load(const QUrl &url, const QString &filter, S
 
     QList<FileEntry> entries;
     EntryOrder order(sortKey, ascending);
-    const bool listed = FileSystem::visitContents(url, FileSystem::ListingOption::skipsHiddenFiles,
+    const auto listed = FileSystem::visitContents(url, FileSystem::ListingOption::skipsHiddenFiles,
                                                   includes, [&](FileSystem::Item &&item) {
                                                       entries.append(entryFrom(item));
                                                       order.append(item.name, entries.constLast());
                                                   });
+    // An unreadable folder shows as an empty one, whatever the reason.
     if (!listed)
         return {};
     return order.sorted(std::move(entries));

@@ -46,6 +46,16 @@ private:
     int m_fd;
 };
 
+Error systemError(int error)
+{
+    return fail(QString::fromLocal8Bit(std::strerror(error)));
+}
+
+Error notLocal(const QUrl &url)
+{
+    return fail(QStringLiteral("Not a local file: %1").arg(url.toDisplayString()));
+}
+
 // Follows a symbolic link, and falls back to the link itself when its target
 // is missing or the chain loops.
 bool status(int dirfd, const char *name, struct statx *result)
@@ -141,12 +151,13 @@ struct NameList
 };
 
 // Takes over the descriptor, which it closes.
-bool readNames(int dirfd, NameList &list)
+Status readNames(int dirfd, NameList &list)
 {
     DIR *dir = ::fdopendir(dirfd);
     if (!dir) {
+        const int error = errno;
         ::close(dirfd);
-        return false;
+        return systemError(error);
     }
     errno = 0;
     while (const dirent *entry = ::readdir(dir)) {
@@ -158,43 +169,48 @@ bool readNames(int dirfd, NameList &list)
         list.bytes.append(name, length + 1);
         list.hasHiddenFile = list.hasHiddenFile || std::strcmp(name, ".hidden") == 0;
     }
-    const bool complete = errno == 0;
+    const int error = errno;
     ::closedir(dir);
-    return complete;
+    if (error != 0)
+        return systemError(error);
+    return Status::success();
 }
 
 } // namespace
 
-std::optional<QList<FileSystem::Item>> FileSystem::contentsOfDirectory(const QUrl &folder,
-                                                                       ListingOptions options,
-                                                                       const NameFilter &includes)
+Result<QList<FileSystem::Item>> FileSystem::contentsOfDirectory(const QUrl &folder,
+                                                                ListingOptions options,
+                                                                const NameFilter &includes)
 {
     QList<Item> items;
-    if (!visitContents(folder, options, includes,
-                       [&](Item &&item) { items.append(std::move(item)); }))
-        return std::nullopt;
+    const auto listed = visitContents(folder, options, includes,
+                                      [&](Item &&item) { items.append(std::move(item)); });
+    if (!listed)
+        return listed.failure();
     return items;
 }
 
-bool FileSystem::visitContents(const QUrl &folder, ListingOptions options,
-                               const NameFilter &includes,
-                               const std::function<void(Item &&item)> &visit)
+Status FileSystem::visitContents(const QUrl &folder, ListingOptions options,
+                                 const NameFilter &includes,
+                                 const std::function<void(Item &&item)> &visit)
 {
     if (!folder.isLocalFile())
-        return false;
+        return notLocal(folder);
     auto folderPath = folder.toLocalFile();
     if (!folderPath.endsWith(u'/'))
         folderPath += u'/';
     Descriptor fd(
             ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0)
-        return false;
+        return systemError(errno);
     // The stream takes over the descriptor; a duplicate stays open for the
     // status calls, which resolve names relative to the folder itself.
     Descriptor statusFd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (statusFd.get() < 0)
+        return systemError(errno);
     NameList names;
-    if (statusFd.get() < 0 || !readNames(fd.release(), names))
-        return false;
+    if (const auto read = readNames(fd.release(), names); !read)
+        return read;
 
     const auto hidden = names.hasHiddenFile ? hiddenNames(statusFd.get()) : QSet<QByteArray>();
     const bool skipsHidden = options.testFlag(ListingOption::skipsHiddenFiles);
@@ -233,25 +249,25 @@ bool FileSystem::visitContents(const QUrl &folder, ListingOptions options,
         item.url.setPath(path, QUrl::TolerantMode);
         visit(std::move(item));
     }
-    return true;
+    return Status::success();
 }
 
-std::optional<ResourceValues> FileSystem::resourceValues(const QUrl &url)
+Result<ResourceValues> FileSystem::resourceValues(const QUrl &url)
 {
     if (!url.isLocalFile())
-        return std::nullopt;
+        return notLocal(url);
     auto path = url.toLocalFile();
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     if (path.isEmpty())
-        return std::nullopt;
+        return notLocal(url);
 
     const auto slash = path.lastIndexOf(u'/');
     const auto name = slash >= 0 && path.size() > 1 ? path.mid(slash + 1) : path;
     const auto encoded = QFile::encodeName(path);
     struct statx info;
     if (!status(AT_FDCWD, encoded.constData(), &info))
-        return std::nullopt;
+        return systemError(errno);
 
     bool isHidden = name.startsWith(u'.');
     if (!isHidden && slash >= 0 && path.size() > 1) {

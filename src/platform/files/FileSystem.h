@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Result.h"
+
 #include <QDateTime>
 #include <QFlags>
 #include <QList>
@@ -32,7 +34,7 @@ struct ResourceValues
 
 /// The file manager: shallow folder listings with their items' resource
 /// values prefetched, and the resource values of single items. Failures are
-/// empty results, never exceptions.
+/// error results with the system's description, never exceptions.
 ///
 /// Symbolic links are followed, as desktop file managers do: a link to a
 /// folder is a folder that can be opened, and a link to a file shows the
@@ -62,23 +64,22 @@ public:
     using NameFilter = std::function<bool(const QString &name)>;
 
     /// The items directly inside a local folder, in the order the file system
-    /// returns them ("." and ".." never). Absent when the folder cannot be
+    /// returns them ("." and ".." never). An error when the folder cannot be
     /// read: missing, not a folder, no permission, not a local file URL.
     /// Items that the name filter refuses are left out before their status is
     /// read, which makes a search in a large folder cheap.
-    static std::optional<QList<Item>> contentsOfDirectory(const QUrl &folder,
-                                                          ListingOptions options,
-                                                          const NameFilter &includes = {});
+    static Result<QList<Item>> contentsOfDirectory(const QUrl &folder, ListingOptions options,
+                                                   const NameFilter &includes = {});
 
     /// The same listing, handing each item to the visitor as soon as it is
-    /// read instead of gathering a list; false when the folder cannot be
+    /// read instead of gathering a list; an error when the folder cannot be
     /// read, before any item is visited.
-    static bool visitContents(const QUrl &folder, ListingOptions options,
-                              const NameFilter &includes,
-                              const std::function<void(Item &&item)> &visit);
+    static Status visitContents(const QUrl &folder, ListingOptions options,
+                                const NameFilter &includes,
+                                const std::function<void(Item &&item)> &visit);
 
-    /// The resource values of one local item; absent when it cannot be read.
-    static std::optional<ResourceValues> resourceValues(const QUrl &url);
+    /// The resource values of one local item; an error when it cannot be read.
+    static Result<ResourceValues> resourceValues(const QUrl &url);
 };
 
 } // namespace platform

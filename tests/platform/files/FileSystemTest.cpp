@@ -20,8 +20,8 @@ QList<FileSystem::Item> list(const QUrl &folder,
                              FileSystem::ListingOptions options = Option::skipsHiddenFiles)
 {
     auto items = FileSystem::contentsOfDirectory(folder, options);
-    EXPECT_TRUE(items.has_value()) << folder.toString().toStdString();
-    return items.value_or(QList<FileSystem::Item>());
+    EXPECT_TRUE(items) << folder.toString().toStdString() << ": " << items.error().toStdString();
+    return items.valueOr(QList<FileSystem::Item>());
 }
 
 QStringList sortedNames(const QList<FileSystem::Item> &items)
@@ -159,8 +159,9 @@ TEST(FileSystem, FoldersThatCannotBeReadGiveNoListing)
         QUrl(),
     };
     for (const auto &folder : folders) {
-        EXPECT_FALSE(FileSystem::contentsOfDirectory(folder, Option::none))
-                << folder.toString().toStdString();
+        const auto items = FileSystem::contentsOfDirectory(folder, Option::none);
+        EXPECT_FALSE(items) << folder.toString().toStdString();
+        EXPECT_FALSE(items.error().isEmpty()) << folder.toString().toStdString();
     }
 }
 
@@ -252,8 +253,11 @@ TEST(FileSystem, ReadsTheValuesOfOneItem)
     EXPECT_TRUE(FileSystem::resourceValues(dir.url("private.txt"))->isHidden);
     EXPECT_TRUE(FileSystem::resourceValues(dir.url(".hidden"))->isHidden);
     EXPECT_TRUE(FileSystem::resourceValues(QUrl::fromLocalFile("/"))->isDirectory);
-    EXPECT_FALSE(FileSystem::resourceValues(dir.url("missing.txt")));
-    EXPECT_FALSE(FileSystem::resourceValues(QUrl("https://example.com/notes.txt")));
+    for (const auto &url : { dir.url("missing.txt"), QUrl("https://example.com/notes.txt") }) {
+        const auto values = FileSystem::resourceValues(url);
+        EXPECT_FALSE(values) << url.toString().toStdString();
+        EXPECT_FALSE(values.error().isEmpty()) << url.toString().toStdString();
+    }
 }
 
 TEST(FileSystem, NameFilterLeavesItemsOutBeforeTheirStatusIsRead)
