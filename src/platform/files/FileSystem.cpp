@@ -67,11 +67,21 @@ bool status(int dirfd, const char *name, struct statx *result)
     return ::statx(dirfd, name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, statusMask, result) == 0;
 }
 
+// Any user can give a file a time of 10^17 seconds on tmpfs, far beyond the
+// milliseconds a date holds: such a time gives no date.
 std::optional<QDateTime> dateFrom(const struct statx_timestamp &time, bool present)
 {
     if (!present)
         return std::nullopt;
-    const qint64 msecs = time.tv_sec * 1000 + time.tv_nsec / 1'000'000;
+    // Negative seconds with their positive fraction are taken as one second
+    // less in magnitude, so that every time a date holds is exact, down to
+    // the earliest millisecond.
+    const qint64 fraction = time.tv_nsec / 1'000'000;
+    const bool negative = time.tv_sec < 0 && fraction > 0;
+    qint64 msecs = 0;
+    if (__builtin_mul_overflow(negative ? time.tv_sec + 1 : time.tv_sec, qint64(1000), &msecs)
+        || __builtin_add_overflow(msecs, negative ? fraction - 1000 : fraction, &msecs))
+        return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 

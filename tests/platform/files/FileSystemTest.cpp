@@ -3,11 +3,19 @@
 
 #include <QFile>
 #include <QMimeDatabase>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
 
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 using platform::FileSystem;
@@ -272,4 +280,64 @@ TEST(FileSystem, NameFilterLeavesItemsOutBeforeTheirStatusIsRead)
     ASSERT_TRUE(items);
     EXPECT_EQ(sortedNames(*items), QStringList({ "keep folder", "keep.txt" }));
     EXPECT_EQ(find(*items, "keep folder")->url, dir.url("keep folder"));
+}
+
+TEST(FileSystem, TimesBeyondTheRangeOfMillisecondsGiveNoDate)
+{
+    // tmpfs keeps any 64-bit time that a user sets; most disk file systems
+    // clamp times to a few centuries.
+    QTemporaryDir dir(QStringLiteral("/dev/shm/quaddle-times-XXXXXX"));
+    struct statfs info
+    {};
+    if (!dir.isValid() || ::statfs(QFile::encodeName(dir.path()).constData(), &info) != 0
+        || info.f_type != TMPFS_MAGIC)
+        GTEST_SKIP() << "needs a tmpfs at /dev/shm";
+
+    constexpr qint64 maxSeconds = std::numeric_limits<qint64>::max() / 1000;
+    struct TimeCase
+    {
+        const char *name;
+        qint64 seconds;
+        long nanoseconds;
+        std::optional<qint64> msecs;
+    };
+    const std::vector<TimeCase> cases{
+        { "future", 100'000'000'000'000'000, 0, std::nullopt },
+        { "past", -100'000'000'000'000'000, 0, std::nullopt },
+        { "latest", std::numeric_limits<qint64>::max(), 999'999'999, std::nullopt },
+        { "earliest", std::numeric_limits<qint64>::min(), 0, std::nullopt },
+        { "last millisecond", maxSeconds, 807'000'000, std::numeric_limits<qint64>::max() },
+        { "one past it", maxSeconds, 808'000'000, std::nullopt },
+        { "first millisecond", -maxSeconds - 1, 192'000'000, std::numeric_limits<qint64>::min() },
+        { "one before it", -maxSeconds - 1, 191'999'999, std::nullopt },
+        { "year 9999", 253'402'300'799, 999'000'000, 253'402'300'799'999 },
+        { "before 1970", -1, 500'000'000, -500 },
+    };
+    for (const auto &[name, seconds, nanoseconds, msecs] : cases) {
+        const auto path = dir.filePath(QString::fromUtf8(name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        const struct timespec times[2]{ { seconds, nanoseconds }, { seconds, nanoseconds } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+
+    const auto folder = QUrl::fromLocalFile(dir.path() + u'/');
+    const auto items = list(folder);
+    for (const auto &[name, seconds, nanoseconds, msecs] : cases) {
+        const auto *item = find(items, QString::fromUtf8(name));
+        ASSERT_TRUE(item && item->values) << name;
+        const auto single = FileSystem::resourceValues(item->url);
+        ASSERT_TRUE(single) << name;
+        for (const auto &values : { *item->values, *single }) {
+            const auto &date = values.contentModificationDate;
+            EXPECT_EQ(date.has_value(), msecs.has_value()) << name;
+            if (date && msecs) {
+                EXPECT_EQ(date->toMSecsSinceEpoch(), *msecs) << name;
+                EXPECT_EQ(date->timeSpec(), Qt::UTC) << name;
+            }
+            // The change time is now, whatever the modification time.
+            EXPECT_TRUE(values.addedToDirectoryDate) << name;
+        }
+    }
 }
