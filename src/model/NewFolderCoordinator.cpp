@@ -134,10 +134,10 @@ std::optional<QUrl> NewFolderCoordinator::commit(const QString &typedName)
             continue;
         const auto from = platform::FileURL::path(item);
         const auto to = platform::FileURL::path(destination);
-        QString failure;
-        if (!platform::FileOperations::moveItem(from, to, &failure)) {
+        const platform::Status moved = platform::FileOperations::moveItem(from, to);
+        if (!moved) {
             platform::log(QStringLiteral("[Quaddle] move ") + from + QStringLiteral(" → ") + to
-                          + QStringLiteral(" failed: ") + failure);
+                          + QStringLiteral(" failed: ") + moved.error());
             continue;
         }
         changed.insert(platform::FileURL::parentFolder(item));

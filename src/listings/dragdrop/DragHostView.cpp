@@ -2,6 +2,7 @@
 
 #include "FolderDidChange.h"
 #include "core/FileURL.h"
+#include "core/Log.h"
 #include "core/MainQueue.h"
 #include "core/NotificationCenter.h"
 #include "desktop/DragSession.h"
@@ -173,8 +174,12 @@ void DragHostView::revealInFinder()
 
 void DragHostView::copyPath()
 {
-    if (m_url)
-        platform::Pasteboard::setGeneralString(platform::FileURL::path(*m_url));
+    if (!m_url)
+        return;
+    const platform::Status copied
+            = platform::Pasteboard::setGeneralString(platform::FileURL::path(*m_url));
+    if (!copied)
+        platform::log(QStringLiteral("[Quaddle] Copy Path failed: ") + copied.error());
 }
 
 void DragHostView::openTerminalHere()
@@ -184,7 +189,10 @@ void DragHostView::openTerminalHere()
     const QUrl folder = QFileInfo(platform::FileURL::path(*m_url)).isDir()
                                 ? platform::FileURL::folderURL(platform::FileURL::path(*m_url))
                                 : platform::FileURL::parentFolder(*m_url);
-    platform::Workspace::openInTerminal(folder);
+    // Nothing is shown when no terminal starts; the log says why.
+    const platform::Status opened = platform::Workspace::openInTerminal(folder);
+    if (!opened)
+        platform::log(QStringLiteral("[Quaddle] Open Terminal Here failed: ") + opened.error());
 }
 
 void DragHostView::mousePressEvent(QMouseEvent *event)

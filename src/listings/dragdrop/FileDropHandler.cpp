@@ -3,6 +3,7 @@
 #include "FolderDidChange.h"
 #include "ToastCenter.h"
 #include "core/FileURL.h"
+#include "core/Log.h"
 #include "desktop/Beep.h"
 #include "files/FileOperations.h"
 
@@ -79,9 +80,13 @@ void FileDropHandler::perform(const QUrl &source, const QUrl &into, bool copy)
         return;
     }
 
-    const bool placed = copy ? platform::FileOperations::copyItem(itemPath, destinationPath)
-                             : platform::FileOperations::moveItem(itemPath, destinationPath);
+    const platform::Status placed
+            = copy ? platform::FileOperations::copyItem(itemPath, destinationPath)
+                   : platform::FileOperations::moveItem(itemPath, destinationPath);
     if (!placed) {
+        platform::log(QStringLiteral("[Quaddle] %1 %2 → %3 failed: %4")
+                              .arg(copy ? QStringLiteral("copy") : QStringLiteral("move"), itemPath,
+                                   destinationPath, placed.error()));
         platform::beep();
         return;
     }

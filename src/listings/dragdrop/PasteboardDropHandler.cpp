@@ -3,6 +3,7 @@
 #include "FolderDidChange.h"
 #include "ToastCenter.h"
 #include "core/FileURL.h"
+#include "core/Log.h"
 #include "core/MainQueue.h"
 #include "desktop/Beep.h"
 #include "desktop/Keyboard.h"
@@ -165,11 +166,16 @@ void PasteboardDropHandler::writeData(const QByteArray &data, const QString &nam
                                       const QString &ext, const QUrl &into)
 {
     const QString stamp = QDateTime::currentDateTimeUtc()
+                                  .toUTC()
                                   .toString(Qt::ISODate)
                                   .replace(QLatin1Char(':'), QLatin1Char('-'));
     const QUrl destination
             = uniqueDestination(QStringLiteral("%1-%2.%3").arg(name, stamp, ext), into);
-    if (!platform::FileOperations::createFile(destination.toLocalFile(), data)) {
+    const platform::Status written
+            = platform::FileOperations::createFile(destination.toLocalFile(), data);
+    if (!written) {
+        platform::log(QStringLiteral("[Quaddle] saving ") + destination.toLocalFile()
+                      + QStringLiteral(" failed: ") + written.error());
         platform::beep();
         return;
     }
@@ -200,22 +206,28 @@ QUrl PasteboardDropHandler::uniqueDestination(const QString &fileName, const QUr
 
 void PasteboardDropHandler::downloadAndSave(const QUrl &url, const QUrl &into)
 {
-    platform::Downloader::shared().download(url, [url, into](const auto &result) {
-        // On the download thread: the temporary file is gone once this
-        // returns, so it is moved into the folder here.
-        if (!result.temporaryFile)
-            return;
-        const QString name = singleFileName(result.suggestedFilename.value_or(
-                nameFromLink(url).value_or(kFallbackDownloadName)));
-        const QUrl destination = uniqueDestination(name, into);
-        const bool moved = platform::FileOperations::moveItem(*result.temporaryFile,
-                                                              destination.toLocalFile());
-        const QString savedName = QFileInfo(destination.toLocalFile()).fileName();
-        platform::MainQueue::async([moved, savedName, into] {
-            if (moved)
-                announceSaved(savedName, into);
-            else
-                platform::beep();
-        });
-    });
+    using platform::Downloader;
+    Downloader::shared().download(
+            url, &ToastCenter::shared(),
+            [url, into](const platform::Result<Downloader::Download> &outcome)
+                    -> Downloader::MainQueueBlock {
+                // On the download thread: the temporary file is gone once
+                // this returns, so it is moved into the folder here. A
+                // download that delivered no file shows nothing.
+                if (!outcome)
+                    return {};
+                const QString name = singleFileName(outcome->suggestedFilename.value_or(
+                        nameFromLink(url).value_or(kFallbackDownloadName)));
+                const QUrl destination = uniqueDestination(name, into);
+                const platform::Status moved = platform::FileOperations::moveItem(
+                        outcome->temporaryFile, destination.toLocalFile());
+                if (!moved) {
+                    platform::log(QStringLiteral("[Quaddle] saving a download to ")
+                                  + destination.toLocalFile() + QStringLiteral(" failed: ")
+                                  + moved.error());
+                    return [] { platform::beep(); };
+                }
+                const QString savedName = QFileInfo(destination.toLocalFile()).fileName();
+                return [savedName, into] { announceSaved(savedName, into); };
+            });
 }

@@ -176,14 +176,15 @@ const QMimeData *Pasteboard::general()
     return clipboard ? clipboard->mimeData() : nullptr;
 }
 
-void Pasteboard::setGeneralString(const QString &string)
+Status Pasteboard::setGeneralString(const QString &string)
 {
     auto *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
-        return;
+        return fail(QStringLiteral("There is no clipboard"));
     auto *data = new QMimeData;
     writeString(data, string);
     clipboard->setMimeData(data);
+    return {};
 }
 
 } // namespace platform

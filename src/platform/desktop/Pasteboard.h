@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Result.h"
 #include "desktop/PasteboardTypes.h"
 
 #include <QByteArray>
@@ -54,8 +55,9 @@ public:
 
     /// The general pasteboard's contents as they stand now (may be null).
     static const QMimeData *general();
-    /// Clears the general pasteboard and puts only the text on it.
-    static void setGeneralString(const QString &string);
+    /// Clears the general pasteboard and puts only the text on it; fails
+    /// when the application has no clipboard.
+    static Status setGeneralString(const QString &string);
 };
 
 } // namespace platform

@@ -37,13 +37,18 @@ void openParentFolders(const QList<QUrl> &urls)
 
 } // namespace
 
-bool Workspace::open(const QUrl &url)
+Status Workspace::open(const QUrl &url)
 {
+    bool opened = false;
     if (g_fake) {
         g_fake->record(FakeWorkspace::Call::open, { url });
-        return g_fake->succeeds();
+        opened = g_fake->succeeds();
+    } else {
+        opened = QDesktopServices::openUrl(url);
     }
-    return QDesktopServices::openUrl(url);
+    if (!opened)
+        return fail(QStringLiteral("No application could open %1").arg(url.toDisplayString()));
+    return {};
 }
 
 void Workspace::activateFileViewerSelecting(const QList<QUrl> &urls)
@@ -90,22 +95,25 @@ QIcon Workspace::icon(const QString &path)
     return QIcon::fromTheme(type.iconName(), generic);
 }
 
-bool Workspace::openInTerminal(const QUrl &folder)
+Status Workspace::openInTerminal(const QUrl &folder)
 {
+    const Error noTerminal{ QStringLiteral("No terminal emulator could be started") };
     if (g_fake) {
         g_fake->record(FakeWorkspace::Call::openInTerminal, { folder });
-        return g_fake->succeeds();
+        if (!g_fake->succeeds())
+            return noTerminal;
+        return {};
     }
     const QString directory = folder.toLocalFile();
     if (directory.isEmpty() || !QFileInfo(directory).isDir())
-        return false;
+        return fail(QStringLiteral("%1 is not a folder").arg(folder.toDisplayString()));
     // The folder is only ever the working directory: no part of its name
     // reaches a command line, so no name can change what runs.
     for (const QStringList &command : terminalCommands()) {
         if (QProcess::startDetached(command.first(), command.mid(1), directory))
-            return true;
+            return {};
     }
-    return false;
+    return noTerminal;
 }
 
 QList<QStringList> Workspace::terminalCommands()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Result.h"
+
 #include <QIcon>
 #include <QList>
 #include <QStringList>
@@ -15,11 +17,11 @@ class Workspace
 {
 public:
     /// Opens the URL with the user's default application for it.
-    static bool open(const QUrl &url);
+    static Status open(const QUrl &url);
 
     /// Shows the file manager with the items selected. Without a file
     /// manager that answers org.freedesktop.FileManager1, the items' folders
-    /// are opened instead.
+    /// are opened instead. The answer comes later, so nothing is reported.
     static void activateFileViewerSelecting(const QList<QUrl> &urls);
 
     /// The icon for the item at the path: the folder icon for folders, the
@@ -27,8 +29,8 @@ public:
     static QIcon icon(const QString &path);
 
     /// Starts the user's terminal emulator with the folder as its working
-    /// directory. Returns whether one could be started.
-    static bool openInTerminal(const QUrl &folder);
+    /// directory; fails when none could be started.
+    static Status openInTerminal(const QUrl &folder);
 
     /// The terminal commands tried, in order: $TERMINAL, x-terminal-emulator,
     /// then well-known emulators. Only those found on PATH are listed.

@@ -265,6 +265,13 @@ int moveAcrossFileSystems(const QByteArray &from, const QByteArray &to)
     return failure;
 }
 
+/// The system's description of the error number; EIO when a step failed
+/// without setting one.
+Status failure(int error)
+{
+    return fail(QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO)));
+}
+
 } // namespace
 
 bool FileOperations::itemExists(const QString &path)
@@ -273,33 +280,41 @@ bool FileOperations::itemExists(const QString &path)
     return ::lstat(encoded(path).constData(), &info) == 0;
 }
 
-bool FileOperations::createFile(const QString &path, const QByteArray &bytes)
+Status FileOperations::createFile(const QString &path, const QByteArray &bytes)
 {
     const QByteArray target = encoded(path);
     const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return false;
+        return failure(errno);
+    errno = 0;
     bool ok = writeAll(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
-    ok = (::close(fd) == 0) && ok;
-    if (!ok)
-        ::unlink(target.constData());
-    return ok;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok)
+        return {};
+    ::unlink(target.constData());
+    return failure(error);
 }
 
-bool FileOperations::copyItem(const QString &from, const QString &to)
+Status FileOperations::copyItem(const QString &from, const QString &to)
 {
     const QByteArray target = encoded(to);
     bool created = false;
+    errno = 0;
     if (copyNode(encoded(from), target, created))
-        return true;
+        return {};
+    const int error = errno;
     if (created)
         removeCopy(target);
-    return false;
+    return failure(error);
 }
 
-bool FileOperations::moveItem(const QString &from, const QString &to, QString *error)
+Status FileOperations::moveItem(const QString &from, const QString &to)
 {
-    const int failure = [&] {
+    const int error = [&] {
         const QByteArray source = encoded(from);
         const QByteArray target = encoded(to);
         if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
@@ -318,15 +333,18 @@ bool FileOperations::moveItem(const QString &from, const QString &to, QString *e
             return 0;
         return errno == EXDEV ? moveAcrossFileSystems(source, target) : errno;
     }();
-    if (failure != 0 && error)
-        *error = QString::fromLocal8Bit(std::strerror(failure));
-    return failure == 0;
+    if (error != 0)
+        return failure(error);
+    return {};
 }
 
-bool FileOperations::removeItem(const QString &path)
+Status FileOperations::removeItem(const QString &path)
 {
     int removed = 0;
-    return removeNode(encoded(path), removed);
+    errno = 0;
+    if (removeNode(encoded(path), removed))
+        return {};
+    return failure(errno);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,7 +10,8 @@ namespace platform {
 /// File-system operations that never replace anything: each fails when
 /// something already exists at its target path, also a symbolic link whose
 /// target is missing, and is never led elsewhere through such a link. A
-/// failed operation leaves no partial result behind.
+/// failed operation leaves no partial result behind, and its error is the
+/// system's description of what went wrong.
 class FileOperations
 {
 public:
@@ -17,25 +20,24 @@ public:
 
     /// Creates a new file holding the bytes. A partly written file is
     /// removed again.
-    static bool createFile(const QString &path, const QByteArray &bytes);
+    static Status createFile(const QString &path, const QByteArray &bytes);
 
     /// Copies a file, a symbolic link (as a link) or a folder with all it
     /// holds (links inside stay links, so a copy never escapes the tree).
     /// Permissions and modification dates are kept.
-    static bool copyItem(const QString &from, const QString &to);
+    static Status copyItem(const QString &from, const QString &to);
 
     /// Moves an item. Within a file system it is renamed; across file
     /// systems it is copied and the source is removed only after the whole
     /// copy succeeded. When the source then cannot be removed at all, the
     /// copy is taken back; when it could be removed only in part, the
     /// complete copy stays so that nothing is lost, and the move reports
-    /// failure, with the system's description of the first error in error
-    /// when one is given.
-    static bool moveItem(const QString &from, const QString &to, QString *error = nullptr);
+    /// failure.
+    static Status moveItem(const QString &from, const QString &to);
 
     /// Removes the item; a folder with everything in it. Symbolic links are
     /// removed, never followed.
-    static bool removeItem(const QString &path);
+    static Status removeItem(const QString &path);
 };
 
 } // namespace platform

@@ -189,36 +189,46 @@ Downloader &Downloader::shared()
     return *g_shared;
 }
 
-void Downloader::download(const QUrl &url, Completion completion)
+void Downloader::download(const QUrl &url, TaskOwner owner, Completion completion)
 {
     ++m_pending;
     QMetaObject::invokeMethod(
-            m_context, [this, url, completion = std::move(completion)] { start(url, completion); },
+            m_context,
+            [this, job = Job{ url, std::move(owner), std::move(completion) }] { start(job); },
             Qt::QueuedConnection);
 }
 
-void Downloader::finish(const Completion &completion, const Result &result)
+void Downloader::finish(const Job &job, const Result<Download> &outcome, QFile *file)
 {
-    completion(result);
+    MainQueueBlock block = job.completion(outcome);
+    // Whatever the completion left in place goes now.
+    if (file)
+        file->remove();
+    if (block) {
+        MainQueue::async([owner = job.owner, block = std::move(block)] {
+            if (owner.isAlive())
+                block();
+        });
+    }
     --m_pending;
 }
 
-void Downloader::start(const QUrl &url, const Completion &completion)
+void Downloader::start(const Job &job)
 {
-    if (!isFetchable(url)) {
-        finish(completion, Result{ {}, {}, QStringLiteral("Unsupported URL scheme") });
+    if (!isFetchable(job.url)) {
+        finish(job, fail(QStringLiteral("Unsupported URL scheme")));
         return;
     }
     auto file = std::make_shared<QTemporaryFile>(QDir::tempPath()
                                                  + QStringLiteral("/quaddle-download-XXXXXX"));
     if (!file->open()) {
-        finish(completion, Result{ {}, {}, file->errorString() });
+        finish(job, fail(file->errorString()));
         return;
     }
     if (!m_manager)
         m_manager = new QNetworkAccessManager(m_context);
 
-    QNetworkRequest request(url);
+    QNetworkRequest request(job.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = m_manager->get(request);
@@ -237,25 +247,25 @@ void Downloader::start(const QUrl &url, const Completion &completion)
     };
     QObject::connect(reply, &QNetworkReply::readyRead, m_context, drain);
     QObject::connect(reply, &QNetworkReply::finished, m_context,
-                     [this, reply, file, writeFailed, drain, completion] {
+                     [this, reply, file, writeFailed, drain, job] {
                          drain();
-                         Result result;
-                         if (reply->error() != QNetworkReply::NoError)
-                             result.error = reply->errorString();
-                         else if (*writeFailed || !file->flush())
-                             result.error = file->errorString();
-                         if (result.error.isEmpty()) {
+                         reply->deleteLater();
+                         const auto outcome = [&]() -> Result<Download> {
+                             // A failed write aborted the reply, so it is
+                             // asked first.
+                             if (*writeFailed)
+                                 return fail(file->errorString());
+                             if (reply->error() != QNetworkReply::NoError)
+                                 return fail(reply->errorString());
+                             if (!file->flush())
+                                 return fail(file->errorString());
                              file->close();
                              giveOrdinaryPermissions(*file);
-                             result.temporaryFile = file->fileName();
-                             result.suggestedFilename = filenameFromContentDisposition(
-                                     reply->rawHeader("Content-Disposition"));
-                         }
-                         reply->deleteLater();
-                         completion(result);
-                         // Whatever the completion left in place goes now.
-                         file->remove();
-                         --m_pending;
+                             return Download{ file->fileName(),
+                                              filenameFromContentDisposition(
+                                                      reply->rawHeader("Content-Disposition")) };
+                         }();
+                         finish(job, outcome, file.get());
                      });
 }
 

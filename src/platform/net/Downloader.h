@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/BackgroundWork.h"
+#include "core/Result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -8,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QFile;
 class QNetworkAccessManager;
 class QObject;
 class QThread;
@@ -19,22 +23,25 @@ namespace platform {
 class Downloader
 {
 public:
-    struct Result
+    struct Download
     {
-        /// The downloaded file, when the request succeeded. It is removed
-        /// as soon as the completion returns, so a caller that keeps it
-        /// moves it away inside the completion.
-        std::optional<QString> temporaryFile;
+        /// The downloaded file. It is removed as soon as the completion
+        /// returns, so a caller that keeps it moves it away inside the
+        /// completion.
+        QString temporaryFile;
         /// The file name the server suggests (Content-Disposition), exactly
         /// as sent: outside input, possibly a path or a name meant to
         /// mislead, which the caller must reduce to a safe name itself.
         std::optional<QString> suggestedFilename;
-        /// What went wrong; empty on success.
-        QString error;
     };
 
-    /// Runs on the download thread, once per download.
-    using Completion = std::function<void(const Result &result)>;
+    /// What a completion hands to the main queue; empty for nothing.
+    using MainQueueBlock = std::function<void()>;
+
+    /// Runs on the download thread, once per download, with the file or the
+    /// failure. The block it returns runs on a later turn of the main queue,
+    /// and only while the download's owner still lives.
+    using Completion = std::function<MainQueueBlock(const Result<Download> &outcome)>;
 
     Downloader();
     /// Abandons downloads still running; their completions do not run.
@@ -50,7 +57,7 @@ public:
     /// error (the network manager would otherwise read local files or the
     /// application's own resources for a link that names them). A response
     /// with an HTTP error status is a failure, not a file.
-    void download(const QUrl &url, Completion completion);
+    void download(const QUrl &url, TaskOwner owner, Completion completion);
 
     /// Downloads started whose completion has not yet returned. Any thread.
     int pendingCount() const { return m_pending.load(); }
@@ -61,8 +68,17 @@ public:
     static std::optional<QString> filenameFromContentDisposition(const QByteArray &header);
 
 private:
-    void start(const QUrl &url, const Completion &completion);
-    void finish(const Completion &completion, const Result &result);
+    struct Job
+    {
+        QUrl url;
+        TaskOwner owner;
+        Completion completion;
+    };
+
+    void start(const Job &job);
+    /// Runs the completion, removes the temporary file, and hands what the
+    /// completion returned to the main queue.
+    void finish(const Job &job, const Result<Download> &outcome, QFile *file = nullptr);
 
     QThread *m_thread{ nullptr };
     /// Lives on m_thread; every piece of download work runs in its context.

@@ -182,7 +182,7 @@ TEST(Pasteboard, GeneralStringReplacesEverythingElse)
     previous->setData("image/png", "PNG");
     QGuiApplication::clipboard()->setMimeData(previous);
 
-    Pasteboard::setGeneralString(QStringLiteral("/tmp/some path"));
+    ASSERT_TRUE(Pasteboard::setGeneralString(QStringLiteral("/tmp/some path")));
 
     const QMimeData *general = Pasteboard::general();
     ASSERT_NE(general, nullptr);

@@ -4,6 +4,7 @@
 #include "core/MainQueue.h"
 #include "testing/ManualClock.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -70,7 +71,9 @@ struct Outcome
     std::mutex mutex;
     bool done{ false };
     bool onMainThread{ true };
-    Downloader::Result result;
+    std::optional<QString> temporaryFile;
+    std::optional<QString> suggestedFilename;
+    QString error;
     QByteArray contents;
     QFileDevice::Permissions permissions;
 };
@@ -78,18 +81,23 @@ struct Outcome
 std::shared_ptr<Outcome> start(Downloader &downloader, const QUrl &url)
 {
     auto outcome = std::make_shared<Outcome>();
-    downloader.download(url, [outcome](const Downloader::Result &result) {
-        std::lock_guard lock(outcome->mutex);
-        outcome->result = result;
-        outcome->onMainThread = platform::MainQueue::isMainThread();
-        if (result.temporaryFile) {
-            QFile file(*result.temporaryFile);
-            if (file.open(QIODevice::ReadOnly))
-                outcome->contents = file.readAll();
-            outcome->permissions = file.permissions();
-        }
-        outcome->done = true;
-    });
+    downloader.download(url, qApp,
+                        [outcome](const platform::Result<Downloader::Download> &result)
+                                -> Downloader::MainQueueBlock {
+                            std::lock_guard lock(outcome->mutex);
+                            outcome->onMainThread = platform::MainQueue::isMainThread();
+                            outcome->error = result.error();
+                            if (result) {
+                                outcome->temporaryFile = result->temporaryFile;
+                                outcome->suggestedFilename = result->suggestedFilename;
+                                QFile file(result->temporaryFile);
+                                if (file.open(QIODevice::ReadOnly))
+                                    outcome->contents = file.readAll();
+                                outcome->permissions = file.permissions();
+                            }
+                            outcome->done = true;
+                            return {};
+                        });
     return outcome;
 }
 
@@ -118,13 +126,13 @@ TEST_F(DownloaderTest, DeliversTheBodyAndTheSuggestedNameOnItsOwnThread)
     std::lock_guard lock(outcome->mutex);
     ASSERT_TRUE(outcome->done);
     EXPECT_FALSE(outcome->onMainThread);
-    ASSERT_TRUE(outcome->result.temporaryFile);
+    ASSERT_TRUE(outcome->temporaryFile);
     EXPECT_EQ(outcome->contents, QByteArray("%PDF-body"));
-    EXPECT_EQ(outcome->result.suggestedFilename, QStringLiteral("r.pdf"));
-    EXPECT_TRUE(outcome->result.error.isEmpty());
+    EXPECT_EQ(outcome->suggestedFilename, QStringLiteral("r.pdf"));
+    EXPECT_TRUE(outcome->error.isEmpty());
     EXPECT_TRUE(outcome->permissions & QFileDevice::ReadOther)
             << "a saved download is not left private like a temporary file";
-    EXPECT_FALSE(QFileInfo::exists(*outcome->result.temporaryFile))
+    EXPECT_FALSE(QFileInfo::exists(*outcome->temporaryFile))
             << "the temporary file is removed once the completion returns";
 }
 
@@ -138,7 +146,7 @@ TEST_F(DownloaderTest, FollowsRedirects)
 
     std::lock_guard lock(outcome->mutex);
     EXPECT_EQ(outcome->contents, QByteArray("moved here"));
-    EXPECT_EQ(outcome->result.suggestedFilename, std::nullopt);
+    EXPECT_EQ(outcome->suggestedFilename, std::nullopt);
     EXPECT_EQ(m_server.requestCount(), 2);
 }
 
@@ -171,9 +179,9 @@ TEST_F(DownloaderTest, FailuresDeliverNoFile)
     for (size_t i = 0; i < outcomes.size(); ++i) {
         std::lock_guard lock(outcomes[i]->mutex);
         EXPECT_TRUE(outcomes[i]->done) << urls[int(i)].toString().toStdString();
-        EXPECT_EQ(outcomes[i]->result.temporaryFile, std::nullopt)
+        EXPECT_EQ(outcomes[i]->temporaryFile, std::nullopt)
                 << urls[int(i)].toString().toStdString();
-        EXPECT_FALSE(outcomes[i]->result.error.isEmpty());
+        EXPECT_FALSE(outcomes[i]->error.isEmpty());
     }
 }
 
@@ -192,10 +200,13 @@ TEST_F(DownloaderTest, CompletionCanKeepTheFileByMovingIt)
     TestDir dir;
     const QString kept = dir.path("kept");
     Downloader downloader;
-    downloader.download(m_server.url("/keep"), [kept](const Downloader::Result &result) {
-        if (result.temporaryFile)
-            QFile::rename(*result.temporaryFile, kept);
-    });
+    downloader.download(m_server.url("/keep"), qApp,
+                        [kept](const platform::Result<Downloader::Download> &result)
+                                -> Downloader::MainQueueBlock {
+                            if (result)
+                                QFile::rename(result->temporaryFile, kept);
+                            return {};
+                        });
     ASSERT_TRUE(waitFor(downloader));
     QFile file(kept);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
