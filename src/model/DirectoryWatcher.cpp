@@ -1,6 +1,7 @@
 #include "DirectoryWatcher.h"
 
 #include "FolderDidChange.h"
+#include "core/FileURL.h"
 #include "core/MainQueue.h"
 #include "files/FolderEventSource.h"
 
@@ -113,7 +114,7 @@ void DirectoryWatcher::endCoalesceWindow()
 void DirectoryWatcher::manualRefresh(const QUrl &folder)
 {
     if (m_watchedURL
-        && folder.adjusted(QUrl::NormalizePathSegments)
-                   == m_watchedURL->adjusted(QUrl::NormalizePathSegments))
+        && platform::FileURL::standardized(folder)
+                   == platform::FileURL::standardized(*m_watchedURL))
         bump();
 }

@@ -202,6 +202,12 @@ QVariant url(const TestDir &dir, const char *relative)
     return QVariant::fromValue(dir.url().resolved(QUrl(QString::fromLatin1(relative))));
 }
 
+/// The URL with the relative part appended as written, dot segments kept.
+QVariant written(const TestDir &dir, const char *relative)
+{
+    return QVariant::fromValue(QUrl(dir.url().toString() + QString::fromLatin1(relative)));
+}
+
 INSTANTIATE_TEST_SUITE_P(
         Cases, DirectoryWatcherNotificationTest,
         testing::Values(
@@ -211,6 +217,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const TestDir &d) { return url(d, "watched/./"); }, 1 },
                 NotificationCase{ "doubleDot", "watched/", false,
                                   [](const TestDir &d) { return url(d, "other/../watched/"); }, 1 },
+                NotificationCase{ "writtenSingleDot", "watched/", false,
+                                  [](const TestDir &d) { return written(d, "watched/./"); }, 1 },
+                NotificationCase{ "endingInASingleDot", "watched/", false,
+                                  [](const TestDir &d) { return written(d, "watched/."); }, 1 },
+                NotificationCase{ "endingInADoubleDot", "watched/", false,
+                                  [](const TestDir &d) { return written(d, "watched/sub/.."); },
+                                  1 },
+                NotificationCase{ "endingInADoubleDotAboveIt", "watched/", false,
+                                  [](const TestDir &d) { return written(d, "watched/.."); }, 0 },
                 NotificationCase{ "anotherFolder", "watched/", false,
                                   [](const TestDir &d) { return url(d, "other/"); }, 0 },
                 // Standardizing resolves dot segments only; a trailing slash

@@ -4,6 +4,47 @@
 
 namespace platform {
 
+namespace {
+
+/// RFC 3986, section 5.2.4, on an encoded path.
+QString removingDotSegments(QStringView input)
+{
+    QString output;
+    output.reserve(input.size());
+    auto removeLastSegment = [&output] {
+        const qsizetype slash = output.lastIndexOf(QLatin1Char('/'));
+        output.truncate(slash < 0 ? 0 : slash);
+    };
+    while (!input.isEmpty()) {
+        if (input.startsWith(u"../")) {
+            input = input.mid(3);
+        } else if (input.startsWith(u"./")) {
+            input = input.mid(2);
+        } else if (input.startsWith(u"/./")) {
+            input = input.mid(2);
+        } else if (input == u"/.") {
+            input = u"/";
+        } else if (input.startsWith(u"/../")) {
+            input = input.mid(3);
+            removeLastSegment();
+        } else if (input == u"/..") {
+            input = u"/";
+            removeLastSegment();
+        } else if (input == u"." || input == u"..") {
+            input = {};
+        } else {
+            // The first segment, with its leading slash, up to the next one.
+            const qsizetype next = input.indexOf(QLatin1Char('/'), 1);
+            const qsizetype length = next < 0 ? input.size() : next;
+            output.append(input.left(length));
+            input = input.mid(length);
+        }
+    }
+    return output;
+}
+
+} // namespace
+
 QString FileURL::path(const QUrl &url)
 {
     QString path = url.toLocalFile();
@@ -32,9 +73,16 @@ QString FileURL::lastPathComponent(const QUrl &url)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+QUrl FileURL::standardized(const QUrl &url)
+{
+    QUrl result = url;
+    result.setPath(removingDotSegments(url.path(QUrl::FullyEncoded)), QUrl::TolerantMode);
+    return result;
+}
+
 QString FileURL::standardizedPath(const QUrl &url)
 {
-    return QDir::cleanPath(url.adjusted(QUrl::NormalizePathSegments).toLocalFile());
+    return QDir::cleanPath(standardized(url).toLocalFile());
 }
 
 QString FileURL::parentPath(const QString &path)

@@ -16,7 +16,13 @@ public:
     /// The URL's last path component as the URL gives it, a trailing slash
     /// ignored; "/" for the root.
     static QString lastPathComponent(const QUrl &url);
-    /// The local path with "." and ".." resolved and no trailing slash.
+    /// The URL with its "." and ".." path segments resolved as RFC 3986
+    /// resolves them: a folder's trailing slash stays, also when the path
+    /// ended in such a segment (file:///a/b/. and file:///a/b/c/.. are both
+    /// file:///a/b/), and nothing else changes. The one meaning of
+    /// "standardized" wherever URLs are compared.
+    static QUrl standardized(const QUrl &url);
+    /// The local path of the standardized URL, without a trailing slash.
     static QString standardizedPath(const QUrl &url);
     /// The folder above the path ("/" above "/").
     static QString parentPath(const QString &path);
