@@ -1,6 +1,7 @@
 #include "dragdrop/SpringLoadModifier.h"
 
 #include "BrowserState.h"
+#include "SmartFolders.h"
 #include "dragdrop/DropHighlight.h"
 #include "dragdrop/FileDropModifier.h"
 #include "dragdrop/RawDropNSView.h"
@@ -67,11 +68,13 @@ bool SpringLoadModifier::drop(const QMimeData *data)
 {
     setParentTargeting(false);
     // Before the dwell the row counts as part of the listing around it, so
-    // the drop lands in the browser's current location.
+    // the drop lands in the browser's current location. That location is
+    // taken as it stands, with or without a trailing slash; only a place
+    // that is no folder at all (Recents) refuses it.
     const bool sprung = m_hovering || m_stage == Stage::selected;
     const QUrl into = sprung ? m_folder : BrowserState::shared().currentURL();
     reset();
-    if (!FileDropModifier::isTarget(m_folder) || !FileDropModifier::isTarget(into) || !m_routeDrop)
+    if (!FileDropModifier::isTarget(m_folder) || SmartFolders::isSmartFolder(into) || !m_routeDrop)
         return false;
     const DropRoute route = m_routeDrop;
     return route(data, into);

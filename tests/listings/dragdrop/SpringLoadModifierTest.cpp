@@ -230,6 +230,30 @@ TEST_F(SpringLoadModifierTest, AnEarlyDropOnAFolderInRecentsIsRefused)
     BrowserState::shared().setCurrentURL(QUrl("file:///srv/current/"));
 }
 
+TEST_F(SpringLoadModifierTest, AnEarlyDropTakesTheCurrentLocationAsItStands)
+{
+    // A location opened from outside may name its folder without the
+    // trailing slash; it is still the folder the listing shows.
+    const std::pair<QUrl, bool> cases[] = {
+        { QUrl("file:///srv/current/"), true },
+        { QUrl("file:///srv/current"), true },
+        { QUrl("file:///"), true },
+        { SmartFolders::recents(), false },
+    };
+    for (const auto &[current, taken] : cases) {
+        SCOPED_TRACE(current.toString().toStdString());
+        dropsInto.clear();
+        delete m_row;
+        BrowserState::shared().setCurrentURL(current);
+        make(false);
+        enter();
+        at(300);
+        EXPECT_EQ(drop(), taken);
+        EXPECT_EQ(dropsInto, taken ? QList<QUrl>{ current } : QList<QUrl>{});
+    }
+    BrowserState::shared().setCurrentURL(QUrl("file:///srv/current/"));
+}
+
 TEST_F(SpringLoadModifierTest, OnlyFoldersOnDiskSpringOrTakeDrops)
 {
     for (const QUrl &place : { SmartFolders::recents(), QUrl("file:///srv/list/file.txt") }) {
