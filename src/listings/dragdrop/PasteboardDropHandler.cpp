@@ -165,7 +165,7 @@ bool PasteboardDropHandler::routeDrop(const QMimeData *data, const QUrl &into)
 void PasteboardDropHandler::writeData(const QByteArray &data, const QString &name,
                                       const QString &ext, const QUrl &into)
 {
-    const QString stamp = QDateTime::currentDateTimeUtc()
+    const QString stamp = platform::MainQueue::currentDate()
                                   .toUTC()
                                   .toString(Qt::ISODate)
                                   .replace(QLatin1Char(':'), QLatin1Char('-'));

@@ -1,5 +1,6 @@
 #include "dragdrop/PasteboardDropHandler.h"
 #include "DropFixture.h"
+#include "QtPrinters.h"
 #include "net/Downloader.h"
 
 #include <QBuffer>
@@ -261,6 +262,26 @@ TEST_F(DropFixture, ClippingsOfTheSameSecondGetNumbers)
     const auto third = names().filter(" 3.txt");
     ASSERT_EQ(third.size(), 1);
     EXPECT_EQ(contents(third[0]), QByteArray("third"));
+}
+
+TEST_F(DropFixture, TimeStampsAreTheClocksCurrentDateInUTC)
+{
+    const std::pair<QDateTime, const char *> cases[] = {
+        { QDateTime(QDate(2024, 5, 1), QTime(9, 41, 7), Qt::UTC), "2024-05-01T09-41-07Z" },
+        { QDateTime(QDate(2024, 5, 1), QTime(9, 41, 8, 999), Qt::UTC), "2024-05-01T09-41-08Z" },
+        { QDateTime(QDate(1999, 12, 31), QTime(23, 30, 0), Qt::OffsetFromUTC, -3600),
+          "2000-01-01T00-30-00Z" },
+    };
+    for (const auto &[date, stamp] : cases) {
+        SCOPED_TRACE(stamp);
+        m_clock.setCurrentDate(date);
+        QMimeData data;
+        data.setText("text");
+        ASSERT_TRUE(PasteboardDropHandler::routeDrop(&data, m_dir.url()));
+        const QString name = QStringLiteral("Clipping-%1.txt").arg(stamp);
+        EXPECT_TRUE(names().contains(name)) << names().join(", ").toStdString();
+        EXPECT_EQ(toastMessage(), "Saved " + name + " to " + QFileInfo(m_dir.path()).fileName());
+    }
 }
 
 TEST_F(DropFixture, AFailedWriteBeepsAndShowsNothing)
