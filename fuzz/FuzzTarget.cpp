@@ -61,7 +61,10 @@ void binaryRoundTrip(const QByteArray &input)
     if (!first)
         std::abort();
     const auto back = PropertyList::readBinary(*first);
-    if (!back || PropertyListWriter::writeBinary(*back) != first)
+    if (!back)
+        std::abort();
+    const auto second = PropertyListWriter::writeBinary(*back);
+    if (!second || *second != *first)
         std::abort();
 }
 
@@ -71,13 +74,14 @@ void bookmark(const QByteArray &input)
     // A path that is read at all is absolute and names what its components
     // say: no empty, dot or dot-dot components and no NUL.
     if (path) {
-        const QString &text = *path.value;
+        const QString &text = *path;
         if (!text.startsWith(QLatin1Char('/')) || text.contains(QLatin1String("//"))
             || text.contains(QChar(0)) || text.split(QLatin1Char('/')).contains(QLatin1String(".."))
             || text.split(QLatin1Char('/')).contains(QLatin1String(".")))
             std::abort();
     }
-    platform::Bookmarks::resolve(input);
+    // Either outcome is fine; only a crash, a hang or a huge allocation is not.
+    (void)platform::Bookmarks::resolve(input);
 }
 
 void roundTrip(const QByteArray &input)
@@ -90,9 +94,11 @@ void roundTrip(const QByteArray &input)
     // Everything the reader returns can be written.
     if (!xml || !binary)
         std::abort();
-    QString error;
-    const auto back = PropertyList::readBinary(*binary, &error);
-    if (!back || PropertyListWriter::writeXml(*back) != xml)
+    const auto back = PropertyList::readBinary(*binary);
+    if (!back)
+        std::abort();
+    const auto again = PropertyListWriter::writeXml(*back);
+    if (!again || *again != *xml)
         std::abort();
 }
 
@@ -104,19 +110,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QByteArray input(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     switch (data[0]) {
+    // Only a crash, a hang or a huge allocation fails; what the readers
+    // answer is theirs to say.
     case AnyPropertyList:
-        PropertyList::read(input);
+        (void)PropertyList::read(input);
         break;
     case BinaryPropertyList:
-        PropertyList::readBinary(input);
+        (void)PropertyList::readBinary(input);
         break;
     case XmlPropertyList:
-        PropertyList::readXml(input);
+        (void)PropertyList::readXml(input);
         break;
     case KeyedArchive:
         if (const auto unarchiver = KeyedUnarchiver::create(input)) {
             for (const auto &key : unarchiver->topKeys())
-                unarchiver->decodeObject(key);
+                (void)unarchiver->decodeObject(key);
         }
         break;
     case PropertyListRoundTrip:

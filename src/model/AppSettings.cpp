@@ -2,6 +2,7 @@
 
 #include "BrowserState.h"
 #include "LoginItem.h"
+#include "SettingsWriteLog.h"
 #include "settings/LoginItemService.h"
 #include "settings/UserDefaults.h"
 
@@ -87,7 +88,7 @@ void AppSettings::setMiniMode(bool mini)
 void AppSettings::setShowMenuBarIcon(bool show)
 {
     m_showMenuBarIcon = show;
-    m_defaults.setBool(kShowMenuBarIcon, show);
+    SettingsWriteLog::report(m_defaults.setBool(kShowMenuBarIcon, show));
     Q_EMIT showMenuBarIconChanged(m_showMenuBarIcon);
     if (!m_showMenuBarIcon && m_popoverMode)
         setPopoverMode(false);
@@ -96,21 +97,21 @@ void AppSettings::setShowMenuBarIcon(bool show)
 void AppSettings::setShowInDock(bool show)
 {
     m_showInDock = show;
-    m_defaults.setBool(kShowInDock, show);
+    SettingsWriteLog::report(m_defaults.setBool(kShowInDock, show));
     Q_EMIT showInDockChanged(m_showInDock);
 }
 
 void AppSettings::setShowWindowAtCursorOnHotkey(bool atCursor)
 {
     m_showWindowAtCursorOnHotkey = atCursor;
-    m_defaults.setBool(kShowWindowAtCursorOnHotkey, atCursor);
+    SettingsWriteLog::report(m_defaults.setBool(kShowWindowAtCursorOnHotkey, atCursor));
     Q_EMIT showWindowAtCursorOnHotkeyChanged(m_showWindowAtCursorOnHotkey);
 }
 
 void AppSettings::setStartAtLogin(bool start)
 {
     m_startAtLogin = start;
-    m_defaults.setBool(kStartAtLogin, start);
+    SettingsWriteLog::report(m_defaults.setBool(kStartAtLogin, start));
     Q_EMIT startAtLoginChanged(m_startAtLogin);
     LoginItem::setEnabled(start, m_loginItem);
 }
@@ -118,7 +119,7 @@ void AppSettings::setStartAtLogin(bool start)
 void AppSettings::setPopoverMode(bool popover)
 {
     m_popoverMode = popover;
-    m_defaults.setBool(kPopoverMode, popover);
+    SettingsWriteLog::report(m_defaults.setBool(kPopoverMode, popover));
     Q_EMIT popoverModeChanged(m_popoverMode);
     if (m_popoverMode && !m_showMenuBarIcon)
         setShowMenuBarIcon(true);
@@ -127,14 +128,14 @@ void AppSettings::setPopoverMode(bool popover)
 void AppSettings::setClosePopoverOnOutsideClick(bool close)
 {
     m_closePopoverOnOutsideClick = close;
-    m_defaults.setBool(kClosePopoverOnOutsideClick, close);
+    SettingsWriteLog::report(m_defaults.setBool(kClosePopoverOnOutsideClick, close));
     Q_EMIT closePopoverOnOutsideClickChanged(m_closePopoverOnOutsideClick);
 }
 
 void AppSettings::setPopoverWidth(double width)
 {
     m_popoverWidth = width;
-    m_defaults.setDouble(kPopoverWidth, width);
+    SettingsWriteLog::report(m_defaults.setDouble(kPopoverWidth, width));
     Q_EMIT popoverWidthChanged(m_popoverWidth);
     updateLayoutMode(m_popoverWidth);
 }
@@ -142,7 +143,7 @@ void AppSettings::setPopoverWidth(double width)
 void AppSettings::setPopoverHeight(double height)
 {
     m_popoverHeight = height;
-    m_defaults.setDouble(kPopoverHeight, height);
+    SettingsWriteLog::report(m_defaults.setDouble(kPopoverHeight, height));
     Q_EMIT popoverHeightChanged(m_popoverHeight);
 }
 

@@ -2,6 +2,7 @@
 
 #include "FinderFavoritesReader.h"
 #include "RealHome.h"
+#include "SettingsWriteLog.h"
 #include "SmartFolders.h"
 #include "core/FileURL.h"
 #include "formats/Bookmarks.h"
@@ -144,7 +145,7 @@ QString FavoritesStore::symbol(const QUrl &url, const QUrl &home)
 void FavoritesStore::setSyncWithFinder(bool sync)
 {
     m_syncWithFinder = sync;
-    defaults().setBool(syncWithFinderKey, sync);
+    SettingsWriteLog::report(defaults().setBool(syncWithFinderKey, sync));
     Q_EMIT syncWithFinderChanged(m_syncWithFinder);
     reload();
 }
@@ -169,10 +170,10 @@ void FavoritesStore::seedIfNeeded()
     for (const QUrl &url : defaultFavorites(m_home)) {
         // A folder that cannot be bookmarked (a missing one) is left out.
         if (auto created = platform::Bookmarks::create(url))
-            bookmarks.append(*created.value);
+            bookmarks.append(*created);
     }
-    defaults().set(bookmarksKey, bookmarks);
-    defaults().setBool(seededKey, true);
+    SettingsWriteLog::report(defaults().set(bookmarksKey, bookmarks));
+    SettingsWriteLog::report(defaults().setBool(seededKey, true));
 }
 
 QList<FavoritesStore::UserBookmark> FavoritesStore::loadUserList() const
@@ -188,7 +189,7 @@ QList<FavoritesStore::UserBookmark> FavoritesStore::loadUserList() const
         // Staleness is ignored and the stored data kept as it is.
         if (const auto resolved
             = platform::Bookmarks::resolve(data, platform::Bookmarks::withoutUI))
-            list.append({ resolved.value->url, data });
+            list.append({ resolved->url, data });
     }
     return list;
 }
@@ -198,7 +199,7 @@ void FavoritesStore::saveUserList(const QList<UserBookmark> &list)
     QVariantList bookmarks;
     for (const UserBookmark &bookmark : list)
         bookmarks.append(bookmark.data);
-    defaults().set(bookmarksKey, bookmarks);
+    SettingsWriteLog::report(defaults().set(bookmarksKey, bookmarks));
 }
 
 SidebarItem FavoritesStore::item(const QUrl &url, const QString &title,

@@ -85,9 +85,9 @@ Result read(const QStringList &candidates)
         const auto resolved = platform::Bookmarks::resolve(
                 bookmark.toByteArray(),
                 platform::Bookmarks::withoutUI | platform::Bookmarks::withoutMounting);
-        if (!resolved || !resolved.value->url.isLocalFile())
+        if (!resolved || !resolved->url.isLocalFile())
             continue;
-        const QUrl &url = resolved.value->url;
+        const QUrl &url = resolved->url;
         const auto values = platform::FileSystem::resourceValues(url);
         if (!values || !values->isDirectory)
             continue;

@@ -8,25 +8,25 @@ void setEnabled(bool enabled, platform::LoginItemService &service)
 {
     using Status = platform::LoginItemService::Status;
     const auto status = service.status();
-    std::optional<platform::LoginItemError> error;
+    platform::Status outcome;
     QString message;
     if (enabled) {
         if (status == Status::enabled)
             return;
-        error = service.registerService();
+        outcome = service.registerService();
         message = QStringLiteral("Couldn't enable Start at Login");
     } else {
         if (status != Status::enabled && status != Status::requiresApproval)
             return;
-        error = service.unregisterService();
+        outcome = service.unregisterService();
         message = QStringLiteral("Couldn't disable Start at Login");
     }
-    if (!error)
+    if (outcome)
         return;
     platform::Alert alert;
     alert.style = platform::Alert::Style::Warning;
     alert.message = message;
-    alert.informativeText = error->description;
+    alert.informativeText = outcome.error();
     alert.buttons = { QStringLiteral("OK") };
     alert.run();
 }

@@ -1,5 +1,6 @@
 #include "PathHistoryStore.h"
 
+#include "SettingsWriteLog.h"
 #include "settings/Preferences.h"
 #include "settings/UserDefaults.h"
 
@@ -36,7 +37,7 @@ void PathHistoryStore::record(const QString &text)
     history.prepend(trimmed);
     if (history.size() > limit)
         history.resize(limit);
-    m_defaults.set(key, history);
+    SettingsWriteLog::report(m_defaults.set(key, history));
 }
 
 QStringList PathHistoryStore::combined() const
@@ -58,13 +59,16 @@ QStringList PathHistoryStore::combined() const
 
 QStringList PathHistoryStore::finderHistory()
 {
-    const auto value = platform::Preferences::appValue(finderKey, finderDomain);
-    if (!value
-        || (value->typeId() != QMetaType::QVariantList
-            && value->typeId() != QMetaType::QStringList))
+    // An unreadable or damaged preferences file contributes nothing, as a
+    // missing one does.
+    const auto found = platform::Preferences::appValue(finderKey, finderDomain);
+    if (!found || !*found)
+        return {};
+    const QVariant &value = **found;
+    if (value.typeId() != QMetaType::QVariantList && value.typeId() != QMetaType::QStringList)
         return {};
     QStringList history;
-    for (const auto &entry : value->toList()) {
+    for (const auto &entry : value.toList()) {
         if (entry.typeId() != QMetaType::QString)
             return {};
         history.append(entry.toString());

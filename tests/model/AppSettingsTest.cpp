@@ -1,5 +1,7 @@
 #include "AppSettings.h"
 #include "BrowserState.h"
+#include "TestDir.h"
+#include "core/Log.h"
 #include "desktop/Alert.h"
 #include "settings/UserDefaults.h"
 #include "testing/FakeLoginItemService.h"
@@ -48,12 +50,12 @@ TEST_F(AppSettingsTest, FirstLaunchGivesTheDefaultsAndWritesNothing)
 
 TEST_F(AppSettingsTest, StoredValuesAreReadByTheirRules)
 {
-    defaults.set(QStringLiteral("showMenuBarIcon"), false);
-    defaults.set(QStringLiteral("closePopoverOnOutsideClick"), false);
-    defaults.set(QStringLiteral("showInDock"), true);
-    defaults.set(QStringLiteral("showWindowAtCursorOnHotkey"), true);
-    defaults.set(QStringLiteral("popoverMode"), true);
-    defaults.set(QStringLiteral("popoverHeight"), 333.5);
+    EXPECT_TRUE(defaults.set(QStringLiteral("showMenuBarIcon"), false));
+    EXPECT_TRUE(defaults.set(QStringLiteral("closePopoverOnOutsideClick"), false));
+    EXPECT_TRUE(defaults.set(QStringLiteral("showInDock"), true));
+    EXPECT_TRUE(defaults.set(QStringLiteral("showWindowAtCursorOnHotkey"), true));
+    EXPECT_TRUE(defaults.set(QStringLiteral("popoverMode"), true));
+    EXPECT_TRUE(defaults.set(QStringLiteral("popoverHeight"), 333.5));
     const auto settings = make();
     EXPECT_FALSE(settings->showMenuBarIcon()) << "a stored false turns a true default off";
     EXPECT_FALSE(settings->closePopoverOnOutsideClick());
@@ -77,8 +79,8 @@ TEST_F(AppSettingsTest, TheStoredWidthDerivesTheLayoutAtCreation)
         { QVariant(), 720, false, false },
     };
     for (const auto &c : cases) {
-        defaults.set(QStringLiteral("popoverWidth"), c.stored);
-        defaults.set(QStringLiteral("popoverHeight"), c.stored);
+        EXPECT_TRUE(defaults.set(QStringLiteral("popoverWidth"), c.stored));
+        EXPECT_TRUE(defaults.set(QStringLiteral("popoverHeight"), c.stored));
         const auto settings = make();
         EXPECT_EQ(settings->popoverWidth(), c.width) << c.stored.toString().toStdString();
         EXPECT_EQ(settings->popoverHeight(), c.width == 720 ? 460 : c.width);
@@ -148,10 +150,35 @@ TEST_F(AppSettingsTest, SettingsSurviveARestartThroughTheStandardDefaults)
     EXPECT_FALSE(settings.closePopoverOnOutsideClick());
 }
 
+TEST_F(AppSettingsTest, AFailedWriteIsLoggedOnceForARunOfTheSameFailure)
+{
+    TestDir dir;
+    dir.makeFolder(QStringLiteral("locked"));
+    platform::UserDefaults stored(dir.path(QStringLiteral("locked/defaults.json")));
+    ASSERT_TRUE(dir.setPermissions(QStringLiteral("locked"), 0500));
+    AppSettings settings(stored, loginItem);
+    platform::LogRecorder log;
+    // A drag of the popover's grip stores the size on every move.
+    for (int width = 600; width < 650; ++width)
+        settings.setPopoverWidth(width);
+    settings.setPopoverHeight(480);
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines().first().contains(dir.path(QStringLiteral("locked"))));
+    EXPECT_EQ(settings.popoverWidth(), 649) << "the setting keeps its value for the run";
+    EXPECT_EQ(stored.doubleForKey(QStringLiteral("popoverWidth")), 649);
+
+    ASSERT_TRUE(dir.setPermissions(QStringLiteral("locked"), 0700));
+    settings.setShowInDock(true);
+    EXPECT_EQ(log.lines().size(), 1) << "a write that succeeds logs nothing";
+    ASSERT_TRUE(dir.setPermissions(QStringLiteral("locked"), 0500));
+    settings.setShowInDock(false);
+    EXPECT_EQ(log.lines().size(), 2) << "a new failure after a success is logged again";
+}
+
 TEST_F(AppSettingsTest, LayoutModeChangesOnlyWhenTheWidthCrossesALimit)
 {
     auto &browser = BrowserState::shared();
-    defaults.set(QStringLiteral("popoverWidth"), 800.0);
+    EXPECT_TRUE(defaults.set(QStringLiteral("popoverWidth"), 800.0));
     const auto settings = make();
     QSignalSpy hiddenSpy(settings.get(), &AppSettings::searchHiddenChanged);
     QSignalSpy miniSpy(settings.get(), &AppSettings::miniModeChanged);
@@ -196,7 +223,7 @@ TEST_P(AppSettingsStartAtLoginTest, ComesFromTheLoginItemStatus)
 {
     const auto &c = GetParam();
     loginItem.setStatus(c.status);
-    defaults.set(QStringLiteral("startAtLogin"), c.stored);
+    EXPECT_TRUE(defaults.set(QStringLiteral("startAtLogin"), c.stored));
     EXPECT_EQ(make()->startAtLogin(), c.startAtLogin);
 }
 

@@ -49,7 +49,7 @@ QStringList titles(const QList<SidebarItem> &items)
 
 QByteArray bookmark(const QString &path)
 {
-    return platform::Bookmarks::create(QUrl::fromLocalFile(path)).value.value_or(QByteArray());
+    return platform::Bookmarks::create(QUrl::fromLocalFile(path)).valueOr(QByteArray());
 }
 
 void writeFinderFile(const QList<Item> &items)
@@ -83,7 +83,7 @@ protected:
         QStringList paths;
         for (const QVariant &data :
              defaults().arrayForKey(FavoritesStore::bookmarksKey).value_or(QVariantList()))
-            paths << platform::Bookmarks::storedPath(data.toByteArray()).value.value_or("?");
+            paths << platform::Bookmarks::storedPath(data.toByteArray()).valueOr("?");
         return paths;
     }
 
@@ -135,14 +135,14 @@ TEST_F(FavoritesStoreTest, SeedingFollowsTheDesktopsUserFolders)
 
 TEST_F(FavoritesStoreTest, LaterCreationsDoNotSeedAgain)
 {
-    defaults().setBool(FavoritesStore::seededKey, true);
-    defaults().set(FavoritesStore::bookmarksKey, QVariantList());
+    EXPECT_TRUE(defaults().setBool(FavoritesStore::seededKey, true));
+    EXPECT_TRUE(defaults().set(FavoritesStore::bookmarksKey, QVariantList()));
     auto store = makeStore();
     EXPECT_EQ(store->items(), QList<SidebarItem>{ FavoritesStore::recentsItem() });
 
     // A stored list with anything but data in it counts as empty.
-    defaults().set(FavoritesStore::bookmarksKey,
-                   QVariantList{ bookmark(homePath("Projects")), QString("text") });
+    EXPECT_TRUE(defaults().set(FavoritesStore::bookmarksKey,
+                               QVariantList{ bookmark(homePath("Projects")), QString("text") }));
     EXPECT_EQ(makeStore()->items().size(), 1);
 }
 
@@ -155,7 +155,7 @@ TEST_F(FavoritesStoreTest, SyncingWithoutAccessFallsBackUntilTheFileCanBeRead)
               KeyedArchiveBuilder::favorite(QString("Shared"), bookmark(homePath("Shared"))) });
     const QString finderFile = FinderFavoritesReader::candidatePaths(homePath())[1];
     ASSERT_TRUE(QFile::setPermissions(finderFile, QFileDevice::WriteOwner));
-    defaults().setBool(FavoritesStore::syncWithFinderKey, true);
+    EXPECT_TRUE(defaults().setBool(FavoritesStore::syncWithFinderKey, true));
     auto store = makeStore();
     EXPECT_TRUE(store->syncWithFinder());
     EXPECT_TRUE(store->finderAccessDenied());
@@ -189,7 +189,7 @@ TEST_F(FavoritesStoreTest, FinderFileWithOnlyItsRecentsEntryShowsOnlyRecents)
 {
     writeFinderFile(
             { KeyedArchiveBuilder::favorite(QString("Recents"), QByteArray("unresolvable")) });
-    defaults().setBool(FavoritesStore::syncWithFinderKey, true);
+    EXPECT_TRUE(defaults().setBool(FavoritesStore::syncWithFinderKey, true));
     auto store = makeStore();
     EXPECT_FALSE(store->finderAccessDenied());
     EXPECT_EQ(store->items(), QList<SidebarItem>{ FavoritesStore::recentsItem() });
@@ -199,7 +199,7 @@ TEST_F(FavoritesStoreTest, ReloadsWhenTheFindersFolderChanges)
 {
     writeFinderFile(
             { KeyedArchiveBuilder::favorite(QString("Projects"), bookmark(homePath("Projects"))) });
-    defaults().setBool(FavoritesStore::syncWithFinderKey, true);
+    EXPECT_TRUE(defaults().setBool(FavoritesStore::syncWithFinderKey, true));
     auto store = makeStore();
     ASSERT_EQ(titles(store->items()), QStringList({ "Recents", "Projects" }));
 

@@ -19,7 +19,7 @@ QByteArray bookmark(const QString &path)
 {
     auto created = platform::Bookmarks::create(QUrl::fromLocalFile(path));
     EXPECT_TRUE(created) << path.toStdString();
-    return created.value.value_or(QByteArray());
+    return created.valueOr(QByteArray());
 }
 
 class FinderFavoritesReaderTest : public testing::Test

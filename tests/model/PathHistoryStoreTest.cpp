@@ -53,7 +53,7 @@ TEST(PathHistoryStore, MalformedStoredListCountsAsEmptyAndIsReplaced)
 {
     auto &defaults = UserDefaults::standard();
     for (const QVariant &malformed : { QVariant("/a"), QVariant(QVariantList{ "/a", 5.0 }) }) {
-        defaults.set(PathHistoryStore::key, malformed);
+        EXPECT_TRUE(defaults.set(PathHistoryStore::key, malformed));
         FakePreferences finder;
         EXPECT_TRUE(PathHistoryStore::shared().combined().isEmpty());
         PathHistoryStore::shared().record("/b");
@@ -66,7 +66,8 @@ TEST(PathHistoryStore, CombinedAppendsTheFindersEntriesNotAlreadyListed)
     FakePreferences finder;
     EXPECT_TRUE(PathHistoryStore::shared().combined().isEmpty());
 
-    UserDefaults::standard().set(PathHistoryStore::key, QStringList({ "/a", "/b", "/a" }));
+    EXPECT_TRUE(
+            UserDefaults::standard().set(PathHistoryStore::key, QStringList({ "/a", "/b", "/a" })));
     EXPECT_EQ(PathHistoryStore::shared().combined(), QStringList({ "/a", "/b" }));
 
     finder.setValue(PathHistoryStore::finderKey, PathHistoryStore::finderDomain,

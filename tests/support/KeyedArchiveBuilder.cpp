@@ -162,7 +162,7 @@ QByteArray KeyedArchiveBuilder::archive(const QVariant &root, Options options,
 QByteArray KeyedArchiveBuilder::write(const QVariantMap &tree,
                                       platform::PropertyList::Format format)
 {
-    return platform::PropertyListWriter::write(tree, format).value_or(QByteArray());
+    return platform::PropertyListWriter::write(tree, format).valueOr(QByteArray());
 }
 
 QVariantMap KeyedArchiveBuilder::favoritesRoot(const QList<FavoriteItem> &items,

@@ -326,19 +326,18 @@ QString userName(uid_t uid)
 
 } // namespace
 
-BookmarkResult<QByteArray> Bookmarks::create(const QUrl &url)
+Result<QByteArray> Bookmarks::create(const QUrl &url)
 {
-    using Result = BookmarkResult<QByteArray>;
     if (!url.isLocalFile())
-        return Result::failure(QStringLiteral("Only local files can be bookmarked."));
+        return fail(QStringLiteral("Only local files can be bookmarked."));
     // The path is kept as given, not with links resolved, so that the item
     // comes back under the name it was bookmarked by.
     const QString path = QDir::cleanPath(url.toLocalFile());
     if (!path.startsWith(QLatin1Char('/')))
-        return Result::failure(QStringLiteral("The path is not absolute."));
+        return fail(QStringLiteral("The path is not absolute."));
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
-        return Result::failure(QStringLiteral("The file “%1” doesn’t exist.").arg(path));
+        return fail(QStringLiteral("The file “%1” doesn’t exist.").arg(path));
 
     const QStringList components = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     Writer writer;
@@ -396,28 +395,27 @@ BookmarkResult<QByteArray> Bookmarks::create(const QUrl &url)
     entries[userNameKey] = writer.addString(userName(uid));
     entries[userIDKey] = writer.addInt32(qint32(uid));
     entries[creationOptionsKey] = writer.addInt32(0);
-    return { writer.finish(entries), {} };
+    return writer.finish(entries);
 }
 
-BookmarkResult<QString> Bookmarks::storedPath(const QByteArray &data)
+Result<QString> Bookmarks::storedPath(const QByteArray &data)
 {
-    using Result = BookmarkResult<QString>;
     Reader reader(data);
     if (!reader.isValid())
-        return Result::failure(reader.error());
+        return fail(reader.error());
     const auto pathRecord = reader.lookup(pathKey);
     if (!pathRecord)
-        return Result::failure(QStringLiteral("The bookmark holds no path."));
+        return fail(QStringLiteral("The bookmark holds no path."));
     const auto elements = reader.array(*pathRecord);
     if (!elements)
-        return Result::failure(QStringLiteral("The bookmark’s path is damaged."));
+        return fail(QStringLiteral("The bookmark’s path is damaged."));
     QStringList components;
     for (const Record &element : *elements) {
         const auto component = reader.string(element);
         // A separator or a dot component would make the joined path name
         // another item than the one the components describe.
         if (!component || !isPlainComponent(*component))
-            return Result::failure(QStringLiteral("The bookmark’s path is damaged."));
+            return fail(QStringLiteral("The bookmark’s path is damaged."));
         components.append(*component);
     }
     QString path = joinPath(components);
@@ -435,24 +433,23 @@ BookmarkResult<QString> Bookmarks::storedPath(const QByteArray &data)
                 path = volume + path;
         }
     }
-    return { path, {} };
+    return path;
 }
 
-BookmarkResult<ResolvedBookmark> Bookmarks::resolve(const QByteArray &data, unsigned options)
+Result<ResolvedBookmark> Bookmarks::resolve(const QByteArray &data, unsigned options)
 {
-    using Result = BookmarkResult<ResolvedBookmark>;
     // Resolution only ever looks at the stored path, so it can neither mount
     // a volume nor need to ask anyone, whatever the options say.
     Q_UNUSED(options);
     const auto path = storedPath(data);
     if (!path)
-        return Result::failure(path.error);
-    const QFileInfo info(*path.value);
+        return path.failure();
+    const QFileInfo info(*path);
     if (!info.exists() && !info.isSymLink())
-        return Result::failure(QStringLiteral("The file “%1” doesn’t exist.").arg(*path.value));
+        return fail(QStringLiteral("The file “%1” doesn’t exist.").arg(*path));
 
     ResolvedBookmark resolved;
-    QString urlPath = *path.value;
+    QString urlPath = *path;
     if (info.isDir() && !urlPath.endsWith(QLatin1Char('/')))
         urlPath += QLatin1Char('/');
     resolved.url = QUrl::fromLocalFile(urlPath);
@@ -462,11 +459,11 @@ BookmarkResult<ResolvedBookmark> Bookmarks::resolve(const QByteArray &data, unsi
         const auto ids = reader.array(*idsRecord);
         if (ids && !ids->isEmpty()) {
             const auto stored = reader.number(ids->last());
-            const auto current = fileID(*path.value, false);
+            const auto current = fileID(*path, false);
             resolved.isStale = stored && current && quint64(*stored) != *current;
         }
     }
-    return { resolved, {} };
+    return resolved;
 }
 
 } // namespace platform

@@ -1,24 +1,13 @@
 #pragma once
 
+#include "core/Result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
-#include <optional>
-
 namespace platform {
-
-/// A value or the reason there is none.
-template<typename T>
-struct BookmarkResult
-{
-    std::optional<T> value;
-    QString error;
-
-    explicit operator bool() const { return value.has_value(); }
-    static BookmarkResult failure(const QString &reason) { return { std::nullopt, reason }; }
-};
 
 /// What a bookmark resolved to.
 struct ResolvedBookmark
@@ -53,17 +42,17 @@ public:
     };
 
     /// Makes bookmark data for an existing local file or folder.
-    static BookmarkResult<QByteArray> create(const QUrl &url);
+    static Result<QByteArray> create(const QUrl &url);
 
     /// Resolves bookmark data to the item now at its stored path. Nothing is
     /// ever mounted and no one is asked: a path that does not exist now (a
     /// deleted item, an unmounted volume) is an error. The options are
     /// accepted for the callers' sake; resolution never shows an interface.
-    static BookmarkResult<ResolvedBookmark> resolve(const QByteArray &data, unsigned options = 0);
+    static Result<ResolvedBookmark> resolve(const QByteArray &data, unsigned options = 0);
 
     /// The absolute path stored in the bookmark, without looking at the file
     /// system.
-    static BookmarkResult<QString> storedPath(const QByteArray &data);
+    static Result<QString> storedPath(const QByteArray &data);
 };
 
 } // namespace platform

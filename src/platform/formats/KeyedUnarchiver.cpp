@@ -270,60 +270,49 @@ private:
 
 } // namespace
 
-std::optional<KeyedUnarchiver> KeyedUnarchiver::create(const QByteArray &data, QString *error)
+Result<KeyedUnarchiver> KeyedUnarchiver::create(const QByteArray &data)
 {
-    const auto propertyList = PropertyList::read(data, error);
+    const auto propertyList = PropertyList::read(data);
     if (!propertyList)
-        return std::nullopt;
-    return create(*propertyList, error);
+        return propertyList.failure();
+    return create(*propertyList);
 }
 
-std::optional<KeyedUnarchiver> KeyedUnarchiver::create(const QVariant &propertyList, QString *error)
+Result<KeyedUnarchiver> KeyedUnarchiver::create(const QVariant &propertyList)
 {
-    const auto refuse = [error](const QString &text) -> std::optional<KeyedUnarchiver> {
-        if (error)
-            *error = text;
-        return std::nullopt;
-    };
     if (propertyList.typeId() != QMetaType::QVariantMap)
-        return refuse(QStringLiteral("not a keyed archive: the top is not a dictionary"));
+        return fail(QStringLiteral("not a keyed archive: the top is not a dictionary"));
     const QVariantMap archive = propertyList.toMap();
     if (archive.value(kArchiverKey).toString() != kArchiverName
         || archive.value(kArchiverKey).typeId() != QMetaType::QString)
-        return refuse(QStringLiteral("not a keyed archive: unknown archiver"));
+        return fail(QStringLiteral("not a keyed archive: unknown archiver"));
     const QVariant top = archive.value(kTopKey);
     const QVariant objects = archive.value(kObjectsKey);
     if (top.typeId() != QMetaType::QVariantMap)
-        return refuse(QStringLiteral("keyed archive without $top"));
+        return fail(QStringLiteral("keyed archive without $top"));
     if (objects.typeId() != QMetaType::QVariantList)
-        return refuse(QStringLiteral("keyed archive without $objects"));
+        return fail(QStringLiteral("keyed archive without $objects"));
     return KeyedUnarchiver(top.toMap(), objects.toList());
 }
 
-std::optional<QVariant> KeyedUnarchiver::decodeRoot(const QByteArray &data, QString *error)
+Result<QVariant> KeyedUnarchiver::decodeRoot(const QByteArray &data)
 {
-    const auto unarchiver = create(data, error);
+    const auto unarchiver = create(data);
     if (!unarchiver)
-        return std::nullopt;
-    return unarchiver->decodeObject(rootKey, error);
+        return unarchiver.failure();
+    return unarchiver->decodeObject(rootKey);
 }
 
-std::optional<QVariant> KeyedUnarchiver::decodeObject(const QString &key, QString *error) const
+Result<QVariant> KeyedUnarchiver::decodeObject(const QString &key) const
 {
     const auto found = m_top.find(key);
-    if (found == m_top.end()) {
-        if (error)
-            *error = QStringLiteral("no object for the key \"%1\"").arg(key);
-        return std::nullopt;
-    }
+    if (found == m_top.end())
+        return fail(QStringLiteral("no object for the key \"%1\"").arg(key));
     Decoder decoder(m_objects);
     auto decoded = decoder.value(*found, 0);
-    if (!decoded) {
-        if (error)
-            *error = decoder.error();
-        return std::nullopt;
-    }
-    return decoded->value;
+    if (!decoded)
+        return fail(decoder.error());
+    return std::move(decoded->value);
 }
 
 std::optional<QVariantMap> KeyedUnarchiver::dictionary(const QVariant &value)

@@ -52,22 +52,21 @@ public:
     /// The "$top" key of the archiver's root object.
     static const QString rootKey;
 
-    /// Opens an archive from property-list data. Absent, with an error text,
-    /// when the data is not a property list of the archive's shape.
-    static std::optional<KeyedUnarchiver> create(const QByteArray &data, QString *error = nullptr);
-    static std::optional<KeyedUnarchiver> create(const QVariant &propertyList,
-                                                 QString *error = nullptr);
+    /// Opens an archive from property-list data. An error when the data is
+    /// not a property list of the archive's shape.
+    static Result<KeyedUnarchiver> create(const QByteArray &data);
+    static Result<KeyedUnarchiver> create(const QVariant &propertyList);
 
     /// Opens the archive and decodes its root object.
-    static std::optional<QVariant> decodeRoot(const QByteArray &data, QString *error = nullptr);
+    static Result<QVariant> decodeRoot(const QByteArray &data);
 
     /// The keys of "$top".
     QStringList topKeys() const { return m_top.keys(); }
 
-    /// Decodes the object under a "$top" key. Absent when the key is missing
-    /// or the archive is damaged on the way; an invalid QVariant for "$null".
-    std::optional<QVariant> decodeObject(const QString &key = rootKey,
-                                         QString *error = nullptr) const;
+    /// Decodes the object under a "$top" key. An error when the key is
+    /// missing or the archive is damaged on the way; an invalid QVariant for
+    /// "$null".
+    Result<QVariant> decodeObject(const QString &key = rootKey) const;
 
     /// The value when it is a decoded dictionary (a map from text to values).
     static std::optional<QVariantMap> dictionary(const QVariant &value);

@@ -589,7 +589,19 @@ std::optional<QDateTime> PropertyList::dateFromReferenceSeconds(double seconds)
 {
     if (!std::isfinite(seconds) || std::fabs(seconds) > kMaxDateSeconds)
         return std::nullopt;
-    return referenceDate().addMSecs(qint64(std::llround(seconds * 1000.0)));
+    // seconds * 1000 would round once in the product and again to the whole
+    // millisecond: a value just below a half millisecond can become the half
+    // and round up. The whole seconds and the fraction are exact apart, and
+    // the product's rounding error (exact through fma) settles a tie.
+    const double whole = std::floor(seconds);
+    const double fraction = seconds - whole;
+    const double product = fraction * 1000.0;
+    const double error = std::fma(fraction, 1000.0, -product);
+    const double floored = std::floor(product);
+    const double rest = product - floored;
+    const bool up = rest > 0.5 || (rest == 0.5 && error >= 0);
+    const qint64 msecs = qint64(whole) * 1000 + qint64(floored) + (up ? 1 : 0);
+    return referenceDate().addMSecs(msecs);
 }
 
 // XML 1.0 cannot carry most control characters, U+FFFE, U+FFFF or unpaired
@@ -618,30 +630,27 @@ bool PropertyList::isBinary(const QByteArray &data)
     return data.startsWith(QByteArrayView(kBinaryMagic, 6));
 }
 
-std::optional<QVariant> PropertyList::read(const QByteArray &data, QString *error, Format *format)
+Result<QVariant> PropertyList::read(const QByteArray &data)
 {
-    const Format kind = isBinary(data) ? Format::Binary : Format::Xml;
-    if (format)
-        *format = kind;
-    return kind == Format::Binary ? readBinary(data, error) : readXml(data, error);
+    return isBinary(data) ? readBinary(data) : readXml(data);
 }
 
-std::optional<QVariant> PropertyList::readBinary(const QByteArray &data, QString *error)
+Result<QVariant> PropertyList::readBinary(const QByteArray &data)
 {
     BinaryReader reader(data);
     auto result = reader.read();
-    if (!result && error)
-        *error = reader.error();
-    return result;
+    if (!result)
+        return fail(reader.error());
+    return std::move(*result);
 }
 
-std::optional<QVariant> PropertyList::readXml(const QByteArray &data, QString *error)
+Result<QVariant> PropertyList::readXml(const QByteArray &data)
 {
     XmlReader reader(data);
     auto result = reader.read();
-    if (!result && error)
-        *error = reader.error();
-    return result;
+    if (!result)
+        return fail(reader.error());
+    return std::move(*result);
 }
 
 } // namespace platform

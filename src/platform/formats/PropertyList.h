@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Result.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QMetaType>
@@ -30,7 +32,7 @@ struct PropertyListUID
 /// against the buffer, objects that contain themselves and nesting deeper than
 /// maxDepth are refused, and so are binary lists whose shared objects would
 /// unfold into more than maxNodes values, so that whoever walks the result
-/// does bounded work. Every failure is an absent result with an error text.
+/// does bounded work. Every failure is an error text.
 class PropertyList
 {
 public:
@@ -43,10 +45,9 @@ public:
     static constexpr qint64 maxNodes = qint64(1) << 20;
 
     /// Reads either form, told apart by the binary magic.
-    static std::optional<QVariant> read(const QByteArray &data, QString *error = nullptr,
-                                        Format *format = nullptr);
-    static std::optional<QVariant> readBinary(const QByteArray &data, QString *error = nullptr);
-    static std::optional<QVariant> readXml(const QByteArray &data, QString *error = nullptr);
+    static Result<QVariant> read(const QByteArray &data);
+    static Result<QVariant> readBinary(const QByteArray &data);
+    static Result<QVariant> readXml(const QByteArray &data);
 
     /// Whether the data starts like a binary property list.
     static bool isBinary(const QByteArray &data);
@@ -58,9 +59,10 @@ public:
     /// Binary dates, and the archived dates of keyed archives, count seconds
     /// from this moment: 2001-01-01 00:00 UTC.
     static const QDateTime &referenceDate();
-    /// The moment that many seconds from the reference date, to the
-    /// millisecond; absent for seconds that are not finite or lie beyond any
-    /// date a QDateTime can hold to the millisecond.
+    /// The moment that many seconds from the reference date, to the nearest
+    /// millisecond (halves round to the later one); absent for seconds that
+    /// are not finite or lie beyond any date a QDateTime can hold to the
+    /// millisecond.
     static std::optional<QDateTime> dateFromReferenceSeconds(double seconds);
 };
 

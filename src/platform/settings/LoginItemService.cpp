@@ -102,25 +102,24 @@ LoginItemService::Status LoginItemService::status() const
     return Status::enabled;
 }
 
-std::optional<LoginItemError> LoginItemService::registerService()
+Result<void> LoginItemService::registerService()
 {
     const auto path = program();
     if (status() == Status::notFound)
-        return LoginItemError{ QStringLiteral("The application “%1” could not be found.")
-                                       .arg(QFileInfo(path).fileName()) };
+        return fail(QStringLiteral("The application “%1” could not be found.")
+                            .arg(QFileInfo(path).fileName()));
     // A line break in the path would end the Exec line and start another key.
     if (hasControlCharacters(path))
-        return LoginItemError{
-            QStringLiteral("The application’s location “%1” cannot be started at login.").arg(path)
-        };
+        return fail(QStringLiteral("The application’s location “%1” cannot be started at login.")
+                            .arg(path));
 
     const QString entryFile = entryPath();
     if (!QDir().mkpath(QFileInfo(entryFile).absolutePath()))
-        return LoginItemError{ QStringLiteral("The folder “%1” could not be created.")
-                                       .arg(QFileInfo(entryFile).absolutePath()) };
+        return fail(QStringLiteral("The folder “%1” could not be created.")
+                            .arg(QFileInfo(entryFile).absolutePath()));
     QSaveFile file(entryFile);
     if (!file.open(QIODevice::WriteOnly))
-        return LoginItemError{ file.errorString() };
+        return fail(file.errorString());
     const auto contents = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Quaddle\n"
@@ -130,16 +129,16 @@ std::optional<LoginItemError> LoginItemService::registerService()
                                   .arg(execArgument(path));
     file.write(contents.toUtf8());
     if (!file.commit())
-        return LoginItemError{ file.errorString() };
-    return std::nullopt;
+        return fail(file.errorString());
+    return {};
 }
 
-std::optional<LoginItemError> LoginItemService::unregisterService()
+Result<void> LoginItemService::unregisterService()
 {
     QFile entry(entryPath());
     if (!entry.exists() || entry.remove())
-        return std::nullopt;
-    return LoginItemError{ entry.errorString() };
+        return {};
+    return fail(entry.errorString());
 }
 
 } // namespace platform

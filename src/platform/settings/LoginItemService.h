@@ -1,17 +1,10 @@
 #pragma once
 
+#include "core/Result.h"
+
 #include <QString>
 
-#include <optional>
-
 namespace platform {
-
-/// Why registering or unregistering the login item failed, as the user
-/// reads it.
-struct LoginItemError
-{
-    QString description;
-};
 
 /// The application's login item: an XDG autostart entry,
 /// $XDG_CONFIG_HOME/autostart/quaddle.desktop, that starts this program when
@@ -44,10 +37,11 @@ public:
 
     virtual Status status() const;
     /// Writes the entry so that the program starts at login; an entry the
-    /// user switched off is switched on again.
-    virtual std::optional<LoginItemError> registerService();
+    /// user switched off is switched on again. A failure's text is what the
+    /// user reads.
+    virtual Result<void> registerService();
     /// Removes the entry; with no entry there is nothing to do.
-    virtual std::optional<LoginItemError> unregisterService();
+    virtual Result<void> unregisterService();
 
 private:
     QString program() const;

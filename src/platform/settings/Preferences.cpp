@@ -17,21 +17,27 @@ QString Preferences::domainFilePath(const QString &domain)
            + QStringLiteral(".plist");
 }
 
-std::optional<QVariant> Preferences::appValue(const QString &key, const QString &domain)
+Result<std::optional<QVariant>> Preferences::appValue(const QString &key, const QString &domain)
 {
     if (g_fake)
         return g_fake->value(key, domain);
-    QFile file(domainFilePath(domain));
+    const QString path = domainFilePath(domain);
+    QFile file(path);
+    if (!file.exists())
+        return std::optional<QVariant>();
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
     const auto values = PropertyList::read(file.readAll());
-    if (!values || values->typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
+    if (!values)
+        return fail(QStringLiteral("%1: %2").arg(path, values.error()));
+    if (values->typeId() != QMetaType::QVariantMap)
+        return fail(
+                QStringLiteral("%1: the top of the property list is not a dictionary").arg(path));
     const QVariantMap map = values->toMap();
     const auto found = map.find(key);
     if (found == map.end())
-        return std::nullopt;
-    return *found;
+        return std::optional<QVariant>();
+    return std::optional<QVariant>(*found);
 }
 
 FakePreferences::FakePreferences()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Result.h"
+
 #include <QHash>
 #include <QPair>
 #include <QString>
@@ -16,9 +18,10 @@ class Preferences
 {
 public:
     /// The value of a key of a domain, for the current user and any host.
-    /// Absent when the file is missing, unreadable or malformed, when its top
-    /// is not a dictionary, or when it has no such key.
-    static std::optional<QVariant> appValue(const QString &key, const QString &domain);
+    /// Absent when there is no file or it has no such key; an error when the
+    /// file cannot be read or is not a property list whose top is a
+    /// dictionary.
+    static Result<std::optional<QVariant>> appValue(const QString &key, const QString &domain);
 
     /// Where the domain's file is looked for, resolved now.
     static QString domainFilePath(const QString &domain);

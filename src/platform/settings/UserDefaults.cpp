@@ -189,10 +189,10 @@ void UserDefaults::load()
                                          : QStringLiteral("kept as ") + m_quarantinedPath));
 }
 
-bool UserDefaults::save()
+Status UserDefaults::save()
 {
     if (m_filePath.isEmpty())
-        return true;
+        return {};
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QJsonObject object;
     for (auto it = m_values.begin(); it != m_values.end(); ++it)
@@ -200,17 +200,15 @@ bool UserDefaults::save()
     QSaveFile file(m_filePath);
     if (file.open(QIODevice::WriteOnly))
         file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        log(QStringLiteral("[Quaddle] settings file %1 could not be written: %2")
-                    .arg(m_filePath, file.errorString()));
-        return false;
-    }
-    return true;
+    if (!file.commit())
+        return fail(QStringLiteral("The settings file %1 could not be written: %2")
+                            .arg(m_filePath, file.errorString()));
+    return {};
 }
 
-bool UserDefaults::changed()
+Status UserDefaults::changed()
 {
-    const bool saved = save();
+    auto saved = save();
     NotificationCenter::defaultCenter().post(didChangeNotification, QVariant::fromValue(this));
     return saved;
 }
@@ -317,22 +315,21 @@ bool UserDefaults::isStorable(const QVariant &value)
     return false;
 }
 
-bool UserDefaults::set(const QString &key, const QVariant &value)
+Status UserDefaults::set(const QString &key, const QVariant &value)
 {
-    if (!value.isValid()) {
-        remove(key);
-        return true;
-    }
+    if (!value.isValid())
+        return remove(key);
     if (!isStorable(value))
-        return false;
+        return fail(QStringLiteral("A value of the type %1 cannot be stored in the settings.")
+                            .arg(QString::fromLatin1(value.typeName())));
     m_values.insert(key, normalized(value));
     return changed();
 }
 
-void UserDefaults::remove(const QString &key)
+Status UserDefaults::remove(const QString &key)
 {
     m_values.remove(key);
-    changed();
+    return changed();
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Result.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -53,13 +55,13 @@ public:
     std::optional<QVariantMap> dictionaryForKey(const QString &key) const;
 
     /// Stores a value; an invalid QVariant removes the key. Values that are
-    /// not of the supported types are refused. Returns false when the value is
-    /// refused or could not be written to the file (it is then kept in memory
-    /// for this run only).
-    bool set(const QString &key, const QVariant &value);
-    void setBool(const QString &key, bool value) { set(key, value); }
-    void setDouble(const QString &key, double value) { set(key, value); }
-    void remove(const QString &key);
+    /// not of the supported types are refused. An error when the value is
+    /// refused, or when it could not be written to the file (it is then kept
+    /// in memory for this run only).
+    Status set(const QString &key, const QVariant &value);
+    Status setBool(const QString &key, bool value) { return set(key, value); }
+    Status setDouble(const QString &key, double value) { return set(key, value); }
+    Status remove(const QString &key);
 
     /// Whether a value can be stored: Boolean, number, text, data, or an
     /// array or dictionary of such values.
@@ -67,8 +69,8 @@ public:
 
 private:
     void load();
-    bool save();
-    bool changed();
+    Status save();
+    Status changed();
 
     QString m_filePath;
     QString m_quarantinedPath;

@@ -16,22 +16,22 @@ void FakeLoginItemService::setUnregisterError(const std::optional<QString> &desc
     m_unregisterError = description;
 }
 
-std::optional<LoginItemError> FakeLoginItemService::registerService()
+Result<void> FakeLoginItemService::registerService()
 {
     ++m_registerCount;
     if (m_registerError)
-        return LoginItemError{ *m_registerError };
+        return fail(*m_registerError);
     m_status = Status::enabled;
-    return std::nullopt;
+    return {};
 }
 
-std::optional<LoginItemError> FakeLoginItemService::unregisterService()
+Result<void> FakeLoginItemService::unregisterService()
 {
     ++m_unregisterCount;
     if (m_unregisterError)
-        return LoginItemError{ *m_unregisterError };
+        return fail(*m_unregisterError);
     m_status = Status::notRegistered;
-    return std::nullopt;
+    return {};
 }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include "settings/LoginItemService.h"
 
+#include <optional>
+
 namespace platform {
 
 /// Test double: reports a settable status and fails on request. A change
@@ -18,8 +20,8 @@ public:
     void setRegisterError(const std::optional<QString> &description);
     void setUnregisterError(const std::optional<QString> &description);
 
-    std::optional<LoginItemError> registerService() override;
-    std::optional<LoginItemError> unregisterService() override;
+    Result<void> registerService() override;
+    Result<void> unregisterService() override;
 
     int registerCount() const { return m_registerCount; }
     int unregisterCount() const { return m_unregisterCount; }

@@ -358,25 +358,20 @@ bool writeXmlValue(QXmlStreamWriter &xml, const QVariant &value, int depth, QStr
 
 } // namespace
 
-std::optional<QByteArray> PropertyListWriter::write(const QVariant &value,
-                                                    PropertyList::Format format, QString *error)
+Result<QByteArray> PropertyListWriter::write(const QVariant &value, PropertyList::Format format)
 {
-    return format == PropertyList::Format::Binary ? writeBinary(value, error)
-                                                  : writeXml(value, error);
+    return format == PropertyList::Format::Binary ? writeBinary(value) : writeXml(value);
 }
 
-std::optional<QByteArray> PropertyListWriter::writeBinary(const QVariant &value, QString *error)
+Result<QByteArray> PropertyListWriter::writeBinary(const QVariant &value)
 {
     BinaryWriter writer;
-    if (!writer.write(value)) {
-        if (error)
-            *error = writer.error();
-        return std::nullopt;
-    }
+    if (!writer.write(value))
+        return fail(writer.error());
     return writer.result();
 }
 
-std::optional<QByteArray> PropertyListWriter::writeXml(const QVariant &value, QString *error)
+Result<QByteArray> PropertyListWriter::writeXml(const QVariant &value)
 {
     QByteArray out;
     QXmlStreamWriter xml(&out);
@@ -388,11 +383,8 @@ std::optional<QByteArray> PropertyListWriter::writeXml(const QVariant &value, QS
     xml.writeStartElement(QStringLiteral("plist"));
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
     QString failure;
-    if (!writeXmlValue(xml, value, 0, failure)) {
-        if (error)
-            *error = failure;
-        return std::nullopt;
-    }
+    if (!writeXmlValue(xml, value, 0, failure))
+        return fail(failure);
     xml.writeEndElement();
     xml.writeEndDocument();
     return out;

@@ -6,8 +6,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <optional>
-
 namespace platform {
 
 /// Writes QVariant trees as property lists, in the types PropertyList reads:
@@ -20,10 +18,9 @@ namespace platform {
 class PropertyListWriter
 {
 public:
-    static std::optional<QByteArray> write(const QVariant &value, PropertyList::Format format,
-                                           QString *error = nullptr);
-    static std::optional<QByteArray> writeBinary(const QVariant &value, QString *error = nullptr);
-    static std::optional<QByteArray> writeXml(const QVariant &value, QString *error = nullptr);
+    static Result<QByteArray> write(const QVariant &value, PropertyList::Format format);
+    static Result<QByteArray> writeBinary(const QVariant &value);
+    static Result<QByteArray> writeXml(const QVariant &value);
 };
 
 } // namespace platform

@@ -79,8 +79,8 @@ private:
 QByteArray bookmarkFor(const QUrl &url)
 {
     auto created = Bookmarks::create(url);
-    EXPECT_TRUE(created) << created.error.toStdString();
-    return created.value.value_or(QByteArray());
+    EXPECT_TRUE(created) << created.error().toStdString();
+    return created.valueOr(QByteArray());
 }
 
 } // namespace
@@ -105,10 +105,10 @@ TEST_P(BookmarkRoundTrip, ResolvesToTheBookmarkedItem)
     const QUrl url = dir.url(relative);
 
     const auto resolved = Bookmarks::resolve(bookmarkFor(url), Bookmarks::withoutUI);
-    ASSERT_TRUE(resolved) << resolved.error.toStdString();
-    EXPECT_EQ(resolved.value->url, url);
-    EXPECT_EQ(resolved.value->url.path().endsWith('/'), GetParam().isFolder);
-    EXPECT_FALSE(resolved.value->isStale);
+    ASSERT_TRUE(resolved) << resolved.error().toStdString();
+    EXPECT_EQ(resolved->url, url);
+    EXPECT_EQ(resolved->url.path().endsWith('/'), GetParam().isFolder);
+    EXPECT_FALSE(resolved->isStale);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,8 +162,8 @@ TEST(Bookmarks, ResolutionFailsOnceTheItemIsGoneAndNoticesAReplacement)
     EXPECT_FALSE(Bookmarks::resolve(gone));
     const auto resolved = Bookmarks::resolve(replaced);
     ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved.value->url, dir.url("Replaced"));
-    EXPECT_TRUE(resolved.value->isStale);
+    EXPECT_EQ(resolved->url, dir.url("Replaced"));
+    EXPECT_TRUE(resolved->isStale);
 }
 
 TEST(Bookmarks, KeepsThePathThroughASymbolicLink)
@@ -173,7 +173,7 @@ TEST(Bookmarks, KeepsThePathThroughASymbolicLink)
     ASSERT_TRUE(QFile::link(dir.path("Real"), dir.path("Link")));
     const auto resolved = Bookmarks::resolve(bookmarkFor(dir.url("Link")));
     ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved.value->url, QUrl::fromLocalFile(dir.path("Link") + '/'));
+    EXPECT_EQ(resolved->url, QUrl::fromLocalFile(dir.path("Link") + '/'));
 }
 
 TEST(Bookmarks, EveryTruncationIsAnError)
@@ -206,7 +206,7 @@ TEST(Bookmarks, CorruptedWordsNeverCrashOrEscapeTheBuffer)
             // Either outcome is fine; the sanitizers watch the reads.
             const auto resolved = Bookmarks::resolve(damaged);
             if (resolved) {
-                EXPECT_TRUE(resolved.value->url.isLocalFile());
+                EXPECT_TRUE(resolved->url.isLocalFile());
             }
         }
     }
@@ -261,7 +261,8 @@ TEST(Bookmarks, ComponentsRelativeToTheVolumeGetTheVolumePathInFront)
     const quint32 path = raw.array(parts);
     const quint32 volume = raw.string("/Volumes/Backup");
     const QByteArray relative = raw.finish({ { 0x1004, path }, { 0x2002, volume } });
-    EXPECT_EQ(Bookmarks::storedPath(relative).value, QString("/Volumes/Backup/Projects/Notes"));
+    EXPECT_EQ(Bookmarks::storedPath(relative).toOptional(),
+              QString("/Volumes/Backup/Projects/Notes"));
 
     RawBookmark full;
     const QList<quint32> fullParts{ full.string("Volumes"), full.string("Backup"),
@@ -269,7 +270,7 @@ TEST(Bookmarks, ComponentsRelativeToTheVolumeGetTheVolumePathInFront)
     const quint32 fullPath = full.array(fullParts);
     const quint32 fullVolume = full.string("/Volumes/Backup");
     const QByteArray absolute = full.finish({ { 0x1004, fullPath }, { 0x2002, fullVolume } });
-    EXPECT_EQ(Bookmarks::storedPath(absolute).value, QString("/Volumes/Backup/Notes"));
+    EXPECT_EQ(Bookmarks::storedPath(absolute).toOptional(), QString("/Volumes/Backup/Notes"));
 
     // A volume path that does not start at the root is ignored.
     for (const char *volumePath : { ":", ":/x", "Volumes/Backup", "" }) {
@@ -278,7 +279,7 @@ TEST(Bookmarks, ComponentsRelativeToTheVolumeGetTheVolumePathInFront)
         const quint32 oddPath = odd.array(oddParts);
         const quint32 oddVolume = odd.string(volumePath);
         const QByteArray data = odd.finish({ { 0x1004, oddPath }, { 0x2002, oddVolume } });
-        EXPECT_EQ(Bookmarks::storedPath(data).value, QString("/tmp/x")) << volumePath;
+        EXPECT_EQ(Bookmarks::storedPath(data).toOptional(), QString("/tmp/x")) << volumePath;
     }
 }
 

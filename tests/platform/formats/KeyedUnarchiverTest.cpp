@@ -33,12 +33,12 @@ QVariantMap archiveOf(const QVariantList &objects, const QVariant &root = uid(1)
              { "$objects", objects } };
 }
 
-std::optional<QVariant> decode(const QVariantMap &archive, QString *error = nullptr)
+platform::Result<QVariant> decode(const QVariantMap &archive)
 {
-    const auto unarchiver = KeyedUnarchiver::create(QVariant(archive), error);
+    const auto unarchiver = KeyedUnarchiver::create(QVariant(archive));
     if (!unarchiver)
-        return std::nullopt;
-    return unarchiver->decodeObject(KeyedUnarchiver::rootKey, error);
+        return unarchiver.failure();
+    return unarchiver->decodeObject(KeyedUnarchiver::rootKey);
 }
 
 QDateTime utc(const char *iso)
@@ -90,11 +90,10 @@ TEST(KeyedUnarchiver, DecodesAHandBuiltArchive)
         { "where", QUrl("file:///Users/me/Documents/") },
     };
     for (auto format : { PropertyList::Format::Binary, PropertyList::Format::Xml }) {
-        QString error;
         const auto bytes = PropertyListWriter::write(archiveOf(objects), format);
         ASSERT_TRUE(bytes);
-        const auto root = KeyedUnarchiver::decodeRoot(*bytes, &error);
-        ASSERT_TRUE(root) << error.toStdString();
+        const auto root = KeyedUnarchiver::decodeRoot(*bytes);
+        ASSERT_TRUE(root) << root.error().toStdString();
         EXPECT_EQ(*root, QVariant(expected));
         const auto items = KeyedUnarchiver::dictionaryArray(root->toMap().value("items"));
         ASSERT_TRUE(items);
@@ -120,10 +119,9 @@ TEST(KeyedUnarchiver, DecodesWhatTheBuilderArchives)
     using Options = KeyedArchiveBuilder::Options;
     for (const Options options : { Options{}, Options{ true, false }, Options{ false, true } }) {
         for (auto format : { PropertyList::Format::Binary, PropertyList::Format::Xml }) {
-            QString error;
             const auto root = KeyedUnarchiver::decodeRoot(
-                    KeyedArchiveBuilder::archive(value, options, format), &error);
-            ASSERT_TRUE(root) << error.toStdString();
+                    KeyedArchiveBuilder::archive(value, options, format));
+            ASSERT_TRUE(root) << root.error().toStdString();
             EXPECT_EQ(*root, QVariant(value)) << options.mutableClasses << options.stringObjects;
         }
     }
@@ -199,9 +197,8 @@ TEST(KeyedUnarchiver, ObjectsOfOtherShapesStayObjects)
           "NSUUID" },
     };
     for (const auto &c : cases) {
-        QString error;
-        const auto root = decode(archiveOf(c.objects), &error);
-        ASSERT_TRUE(root) << c.name << ": " << error.toStdString();
+        const auto root = decode(archiveOf(c.objects));
+        ASSERT_TRUE(root) << c.name << ": " << root.error().toStdString();
         EXPECT_EQ(KeyedUnarchiver::className(*root), c.className) << c.name;
         EXPECT_FALSE(KeyedUnarchiver::dictionary(*root)) << c.name;
     }
@@ -273,15 +270,16 @@ TEST(KeyedUnarchiver, RejectsDamagedAndHostileArchives)
         { "sharing that unfolds too far", archiveOf(exponential) },
     };
     for (const auto &[name, archive] : cases) {
-        QString error;
-        EXPECT_FALSE(decode(archive, &error)) << name;
-        EXPECT_FALSE(error.isEmpty()) << name;
+        const auto decoded = decode(archive);
+        EXPECT_FALSE(decoded) << name;
+        EXPECT_FALSE(decoded.error().isEmpty()) << name;
         const auto bytes = PropertyListWriter::writeBinary(archive);
         ASSERT_TRUE(bytes) << name;
         EXPECT_FALSE(KeyedUnarchiver::decodeRoot(*bytes)) << name;
     }
-    QString error;
-    EXPECT_FALSE(KeyedUnarchiver::create(QByteArray("not a property list"), &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(KeyedUnarchiver::create(QVariant(QVariantList()), &error));
+    const auto notAList = KeyedUnarchiver::create(QByteArray("not a property list"));
+    EXPECT_FALSE(notAList);
+    EXPECT_FALSE(notAList.error().isEmpty());
+    const auto notADictionary = KeyedUnarchiver::create(QVariant(QVariantList()));
+    EXPECT_FALSE(notADictionary);
 }

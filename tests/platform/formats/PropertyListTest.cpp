@@ -90,16 +90,14 @@ QVariant nestedArrays(int levels)
 
 std::optional<QVariant> roundTrip(const QVariant &value, Format format)
 {
-    QString error;
-    const auto bytes = PropertyListWriter::write(value, format, &error);
-    EXPECT_TRUE(bytes) << error.toStdString();
+    const auto bytes = PropertyListWriter::write(value, format);
+    EXPECT_TRUE(bytes) << bytes.error().toStdString();
     if (!bytes)
         return std::nullopt;
-    Format detected;
-    auto result = PropertyList::read(*bytes, &error, &detected);
-    EXPECT_TRUE(result) << error.toStdString();
-    EXPECT_EQ(detected, format);
-    return result;
+    EXPECT_EQ(PropertyList::isBinary(*bytes), format == Format::Binary);
+    auto result = PropertyList::read(*bytes);
+    EXPECT_TRUE(result) << result.error().toStdString();
+    return result.toOptional();
 }
 
 class PropertyListRoundTrip : public testing::TestWithParam<Format>
@@ -155,10 +153,10 @@ TEST_P(PropertyListRoundTrip, EveryTypeReadsBackEqual)
 TEST_P(PropertyListRoundTrip, NestingUpToTheLimitIsKept)
 {
     EXPECT_TRUE(roundTrip(nestedArrays(PropertyList::maxDepth), GetParam()));
-    QString error;
-    EXPECT_FALSE(PropertyListWriter::write(nestedArrays(PropertyList::maxDepth + 1), GetParam(),
-                                           &error));
-    EXPECT_TRUE(error.contains(QLatin1String("deeper"))) << error.toStdString();
+    const auto deeper
+            = PropertyListWriter::write(nestedArrays(PropertyList::maxDepth + 1), GetParam());
+    EXPECT_FALSE(deeper);
+    EXPECT_TRUE(deeper.error().contains(QLatin1String("deeper"))) << deeper.error().toStdString();
 }
 
 TEST(PropertyListXmlWriter, RefusesTextsThatXmlCannotHold)
@@ -167,9 +165,10 @@ TEST(PropertyListXmlWriter, RefusesTextsThatXmlCannotHold)
                                   QString(QChar(0xFFFF)),
                                   QVariantMap{ { QString(QChar(0)), true } } };
     for (const auto &value : values) {
-        QString error;
-        EXPECT_FALSE(PropertyListWriter::writeXml(value, &error));
-        EXPECT_TRUE(error.contains(QLatin1String("XML cannot hold"))) << error.toStdString();
+        const auto written = PropertyListWriter::writeXml(value);
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(written.error().contains(QLatin1String("XML cannot hold")))
+                << written.error().toStdString();
         EXPECT_TRUE(roundTrip(value, Format::Binary)) << "the binary form holds any text";
     }
 }
@@ -178,9 +177,10 @@ TEST_P(PropertyListRoundTrip, WriterRefusesTypesWithoutAPropertyListForm)
 {
     for (const QVariant &value : { QVariant(), QVariant(QUrl(QStringLiteral("file:///a"))),
                                    QVariant(QVariantList{ QVariant(QSize(1, 2)) }) }) {
-        QString error;
-        EXPECT_FALSE(PropertyListWriter::write(value, GetParam(), &error));
-        EXPECT_TRUE(error.startsWith(QLatin1String("cannot write"))) << error.toStdString();
+        const auto written = PropertyListWriter::write(value, GetParam());
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(written.error().startsWith(QLatin1String("cannot write")))
+                << written.error().toStdString();
     }
 }
 
@@ -229,9 +229,8 @@ TEST(PropertyListBinary, ReadsHandEncodedObjects)
         { "shared object", { hex("a20101"), hex("5178") }, QVariantList{ "x", "x" } },
     };
     for (const auto &c : cases) {
-        QString error;
-        const auto result = PropertyList::readBinary(Bplist{ c.objects }.bytes(), &error);
-        ASSERT_TRUE(result) << c.name << ": " << error.toStdString();
+        const auto result = PropertyList::readBinary(Bplist{ c.objects }.bytes());
+        ASSERT_TRUE(result) << c.name << ": " << result.error().toStdString();
         EXPECT_EQ(*result, c.expected) << c.name;
         EXPECT_EQ(result->metaType(), c.expected.metaType()) << c.name;
     }
@@ -338,9 +337,9 @@ TEST(PropertyListBinary, RejectsDamagedAndHostileInput)
         { "overlapping objects", overlapping.bytes() },
     };
     for (const auto &[name, bytes] : cases) {
-        QString error;
-        EXPECT_FALSE(PropertyList::readBinary(bytes, &error)) << name;
-        EXPECT_FALSE(error.isEmpty()) << name;
+        const auto result = PropertyList::readBinary(bytes);
+        EXPECT_FALSE(result) << name;
+        EXPECT_FALSE(result.error().isEmpty()) << name;
         EXPECT_FALSE(PropertyList::read(bytes)) << name;
     }
 }
@@ -358,9 +357,9 @@ TEST(PropertyListBinary, BoundsNestingAlsoThroughSharedObjects)
         return b;
     };
     EXPECT_TRUE(PropertyList::readBinary(chain(PropertyList::maxDepth).bytes()));
-    QString error;
-    EXPECT_FALSE(PropertyList::readBinary(chain(PropertyList::maxDepth + 1).bytes(), &error));
-    EXPECT_TRUE(error.contains(QLatin1String("deeper"))) << error.toStdString();
+    const auto deeper = PropertyList::readBinary(chain(PropertyList::maxDepth + 1).bytes());
+    EXPECT_FALSE(deeper);
+    EXPECT_TRUE(deeper.error().contains(QLatin1String("deeper"))) << deeper.error().toStdString();
 
     // The top array holds a chain of maxDepth - 1 arrays (objects 1 to h) at
     // level 1, where it just fits, and then again two levels further down,
@@ -375,9 +374,10 @@ TEST(PropertyListBinary, BoundsNestingAlsoThroughSharedObjects)
     shared.objects.append(hex("a0"));
     shared.objects.append(hex("a1") + bigEndian(h + 2, 2));
     shared.objects.append(hex("a1") + bigEndian(1, 2));
-    error.clear();
-    EXPECT_FALSE(PropertyList::readBinary(shared.bytes(), &error));
-    EXPECT_TRUE(error.contains(QLatin1String("deeper"))) << error.toStdString();
+    const auto sharedDeeper = PropertyList::readBinary(shared.bytes());
+    EXPECT_FALSE(sharedDeeper);
+    EXPECT_TRUE(sharedDeeper.error().contains(QLatin1String("deeper")))
+            << sharedDeeper.error().toStdString();
 }
 
 TEST(PropertyListBinary, RefusesSharingThatWouldUnfoldIntoAHugeTree)
@@ -388,9 +388,9 @@ TEST(PropertyListBinary, RefusesSharingThatWouldUnfoldIntoAHugeTree)
     for (int i = 0; i < 40; ++i)
         b.objects.append(hex("a2") + bigEndian(quint64(i + 1), 1) + bigEndian(quint64(i + 1), 1));
     b.objects.append(hex("09"));
-    QString error;
-    EXPECT_FALSE(PropertyList::readBinary(b.bytes(), &error));
-    EXPECT_TRUE(error.contains(QLatin1String("too many"))) << error.toStdString();
+    const auto result = PropertyList::readBinary(b.bytes());
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(result.error().contains(QLatin1String("too many"))) << result.error().toStdString();
 }
 
 TEST(PropertyListXml, ReadsTheDocumentForm)
@@ -427,9 +427,8 @@ TEST(PropertyListXml, ReadsTheDocumentForm)
 </dict>
 </plist>
 )";
-    QString error;
-    const auto result = PropertyList::read(document, &error);
-    ASSERT_TRUE(result) << error.toStdString();
+    const auto result = PropertyList::read(document);
+    ASSERT_TRUE(result) << result.error().toStdString();
     const QVariantMap expected{
         { "array",
           QVariantList{ "a & b", qint64(16), qint64(-7), std::numeric_limits<quint64>::max(), 2.5,
@@ -490,9 +489,9 @@ TEST(PropertyListXml, RejectsMalformedAndHostileDocuments)
           "<?xml version=\"1.0\" encoding=\"UTF-7\"?><plist><string>a+3ew-b</string></plist>" },
     };
     for (const auto &[name, bytes] : cases) {
-        QString error;
-        EXPECT_FALSE(PropertyList::readXml(bytes, &error)) << name;
-        EXPECT_FALSE(error.isEmpty()) << name;
+        const auto result = PropertyList::readXml(bytes);
+        EXPECT_FALSE(result) << name;
+        EXPECT_FALSE(result.error().isEmpty()) << name;
     }
     EXPECT_TRUE(PropertyList::readXml(
             plist(QByteArray("<array>").repeated(PropertyList::maxDepth)

@@ -41,7 +41,7 @@ TEST(LoginItemService, RegisteringWritesAnEntryThatStartsThisProgram)
 {
     LoginItemService service;
     EXPECT_EQ(service.status(), Status::notRegistered);
-    EXPECT_FALSE(service.registerService().has_value());
+    EXPECT_TRUE(service.registerService());
     EXPECT_EQ(service.status(), Status::enabled);
     const auto entry = readAll(LoginItemService::entryPath());
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
@@ -49,11 +49,11 @@ TEST(LoginItemService, RegisteringWritesAnEntryThatStartsThisProgram)
     EXPECT_TRUE(entry.contains(
             "\nExec=\"" + QFile::encodeName(QCoreApplication::applicationFilePath()) + "\"\n"));
 
-    EXPECT_FALSE(service.registerService().has_value()) << "registering again is harmless";
-    EXPECT_FALSE(service.unregisterService().has_value());
+    EXPECT_TRUE(service.registerService()) << "registering again is harmless";
+    EXPECT_TRUE(service.unregisterService());
     EXPECT_FALSE(QFile::exists(LoginItemService::entryPath()));
     EXPECT_EQ(service.status(), Status::notRegistered);
-    EXPECT_FALSE(service.unregisterService().has_value()) << "nothing left to remove";
+    EXPECT_TRUE(service.unregisterService()) << "nothing left to remove";
 }
 
 TEST(LoginItemService, EntriesSwitchedOffByTheDesktopReadAsTheUserSeesThem)
@@ -78,7 +78,7 @@ TEST(LoginItemService, EntriesSwitchedOffByTheDesktopReadAsTheUserSeesThem)
     }
 
     writeEntry("[Desktop Entry]\nExec=quaddle\nX-GNOME-Autostart-enabled=false\n");
-    EXPECT_FALSE(service.registerService().has_value());
+    EXPECT_TRUE(service.registerService());
     EXPECT_EQ(service.status(), Status::enabled) << "registering switches it on again";
 }
 
@@ -88,8 +88,8 @@ TEST(LoginItemService, AMissingProgramIsNotFoundAndCannotBeRegistered)
     LoginItemService service(dir.path(QStringLiteral("gone/quaddle")));
     EXPECT_EQ(service.status(), Status::notFound);
     const auto error = service.registerService();
-    ASSERT_TRUE(error.has_value());
-    EXPECT_FALSE(error->description.isEmpty());
+    ASSERT_FALSE(error);
+    EXPECT_FALSE(error.error().isEmpty());
     EXPECT_FALSE(QFile::exists(LoginItemService::entryPath()));
 }
 
@@ -99,7 +99,7 @@ TEST(LoginItemService, TheProgramPathIsQuotedAndEscapedInExec)
     const auto program = dir.makeFile(QStringLiteral("my \"odd\" $app 100%\\x"), "#!/bin/sh\n");
     ASSERT_TRUE(dir.setPermissions(QStringLiteral("my \"odd\" $app 100%\\x"), 0755));
     LoginItemService service(program);
-    ASSERT_FALSE(service.registerService().has_value());
+    ASSERT_TRUE(service.registerService());
     const auto expected = "Exec=\"" + QFile::encodeName(dir.path())
                           + "/my \\\\\"odd\\\\\" \\\\$app 100%%\\\\\\\\x\"\n";
     EXPECT_TRUE(readAll(LoginItemService::entryPath()).contains(expected))
@@ -112,29 +112,29 @@ TEST(LoginItemService, AProgramPathWithALineBreakIsRefused)
     const auto program = dir.makeFile(QStringLiteral("a\nHidden=true"), "#!/bin/sh\n");
     ASSERT_TRUE(dir.setPermissions(QStringLiteral("a\nHidden=true"), 0755));
     LoginItemService service(program);
-    EXPECT_TRUE(service.registerService().has_value());
+    EXPECT_FALSE(service.registerService());
     EXPECT_FALSE(QFile::exists(LoginItemService::entryPath()));
 }
 
 TEST(LoginItemService, FailuresComeBackAsErrorTexts)
 {
     LoginItemService service;
-    ASSERT_FALSE(service.registerService().has_value());
+    ASSERT_TRUE(service.registerService());
     const auto autostart = QFileInfo(LoginItemService::entryPath()).absolutePath();
     const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
     ASSERT_TRUE(QFile::setPermissions(autostart, readOnly));
 
     const auto unregisterError = service.unregisterService();
-    ASSERT_TRUE(unregisterError.has_value());
-    EXPECT_FALSE(unregisterError->description.isEmpty());
+    ASSERT_FALSE(unregisterError);
+    EXPECT_FALSE(unregisterError.error().isEmpty());
     EXPECT_EQ(service.status(), Status::enabled) << "the entry is still there";
 
     ASSERT_TRUE(QFile::setPermissions(autostart, readOnly | QFileDevice::WriteOwner));
-    ASSERT_FALSE(service.unregisterService().has_value());
+    ASSERT_TRUE(service.unregisterService());
     ASSERT_TRUE(QFile::setPermissions(autostart, readOnly));
     const auto registerError = service.registerService();
-    ASSERT_TRUE(registerError.has_value());
-    EXPECT_FALSE(registerError->description.isEmpty());
+    ASSERT_FALSE(registerError);
+    EXPECT_FALSE(registerError.error().isEmpty());
     EXPECT_EQ(service.status(), Status::notRegistered);
 }
 

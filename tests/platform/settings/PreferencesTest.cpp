@@ -27,6 +27,14 @@ void writeDomain(const QByteArray &contents)
     file.write(contents);
 }
 
+/// The value as read without an error.
+std::optional<QVariant> found(const QString &key, const QString &domain)
+{
+    const auto value = Preferences::appValue(key, domain);
+    EXPECT_TRUE(value) << value.error().toStdString();
+    return value.valueOr(std::nullopt);
+}
+
 } // namespace
 
 TEST(Preferences, ReadsTheDomainFileUnderHomeInBothForms)
@@ -36,16 +44,15 @@ TEST(Preferences, ReadsTheDomainFileUnderHomeInBothForms)
     const QVariantMap values{ { "History", QStringList{ "/a", "/b" } }, { "Count", qint64(3) } };
     for (auto format : { PropertyList::Format::Binary, PropertyList::Format::Xml }) {
         writeDomain(*PropertyListWriter::write(values, format));
-        EXPECT_EQ(Preferences::appValue("History", kDomain), QVariant(QVariantList{ "/a", "/b" }));
-        EXPECT_EQ(Preferences::appValue("Count", kDomain), QVariant(qint64(3)));
-        EXPECT_FALSE(Preferences::appValue("Missing", kDomain));
-        EXPECT_FALSE(Preferences::appValue("History", "com.example.other"));
+        EXPECT_EQ(found("History", kDomain), QVariant(QVariantList{ "/a", "/b" }));
+        EXPECT_EQ(found("Count", kDomain), QVariant(qint64(3)));
+        EXPECT_EQ(found("Missing", kDomain), std::nullopt);
+        EXPECT_EQ(found("History", "com.example.other"), std::nullopt) << "no such file";
     }
 }
 
-TEST(Preferences, MissingUnreadableOrMalformedFilesGiveNoValue)
+TEST(Preferences, UnreadableOrMalformedFilesAreErrors)
 {
-    EXPECT_FALSE(Preferences::appValue("History", kDomain)) << "no file at all";
     const QList<QByteArray> broken{
         QByteArray(),
         QByteArray("bplist00 truncated"),
@@ -54,7 +61,10 @@ TEST(Preferences, MissingUnreadableOrMalformedFilesGiveNoValue)
     };
     for (const auto &contents : broken) {
         writeDomain(contents);
-        EXPECT_FALSE(Preferences::appValue("History", kDomain)) << contents.left(20).constData();
+        const auto value = Preferences::appValue("History", kDomain);
+        EXPECT_FALSE(value) << contents.left(20).constData();
+        EXPECT_TRUE(value.error().startsWith(Preferences::domainFilePath(kDomain)))
+                << value.error().toStdString();
     }
     writeDomain(*PropertyListWriter::writeBinary(QVariantMap{ { "History", true } }));
     QFile::setPermissions(Preferences::domainFilePath(kDomain), QFileDevice::WriteOwner);
@@ -66,12 +76,12 @@ TEST(Preferences, FakeAnswersInsteadOfTheFilesWhileItLives)
     writeDomain(*PropertyListWriter::writeBinary(QVariantMap{ { "History", "from file" } }));
     {
         FakePreferences fake;
-        EXPECT_FALSE(Preferences::appValue("History", kDomain));
+        EXPECT_EQ(std::nullopt, found("History", kDomain));
         fake.setValue("History", kDomain, "faked");
-        EXPECT_EQ(Preferences::appValue("History", kDomain), QVariant("faked"));
-        EXPECT_FALSE(Preferences::appValue("History", "com.example.other"));
+        EXPECT_EQ(found("History", kDomain), QVariant("faked"));
+        EXPECT_EQ(std::nullopt, found("History", "com.example.other"));
         fake.removeValue("History", kDomain);
-        EXPECT_FALSE(Preferences::appValue("History", kDomain));
+        EXPECT_EQ(std::nullopt, found("History", kDomain));
     }
-    EXPECT_EQ(Preferences::appValue("History", kDomain), QVariant("from file"));
+    EXPECT_EQ(found("History", kDomain), QVariant("from file"));
 }

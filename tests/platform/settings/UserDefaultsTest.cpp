@@ -18,15 +18,15 @@ TEST(UserDefaults, EveryTypeReadsBackTheSameAfterAReopen)
                                   { QStringLiteral("$data"), QByteArray("tag clash") } };
     {
         UserDefaults defaults(path);
-        defaults.set(QStringLiteral("flag"), true);
-        defaults.set(QStringLiteral("width"), 612.5);
-        defaults.set(QStringLiteral("count"), 7);
-        defaults.set(QStringLiteral("text"), QStringLiteral("ä/€"));
-        defaults.set(QStringLiteral("data"), QByteArray("\x00\x01\xff", 3));
-        defaults.set(QStringLiteral("paths"), QStringList({ "/a", "/b" }));
-        defaults.set(QStringLiteral("bookmarks"),
-                     QVariantList({ QByteArray("one"), QByteArray("two") }));
-        defaults.set(QStringLiteral("dict"), dictionary);
+        EXPECT_TRUE(defaults.set(QStringLiteral("flag"), true));
+        EXPECT_TRUE(defaults.set(QStringLiteral("width"), 612.5));
+        EXPECT_TRUE(defaults.set(QStringLiteral("count"), 7));
+        EXPECT_TRUE(defaults.set(QStringLiteral("text"), QStringLiteral("ä/€")));
+        EXPECT_TRUE(defaults.set(QStringLiteral("data"), QByteArray("\x00\x01\xff", 3)));
+        EXPECT_TRUE(defaults.set(QStringLiteral("paths"), QStringList({ "/a", "/b" })));
+        EXPECT_TRUE(defaults.set(QStringLiteral("bookmarks"),
+                                 QVariantList({ QByteArray("one"), QByteArray("two") })));
+        EXPECT_TRUE(defaults.set(QStringLiteral("dict"), dictionary));
     }
     UserDefaults defaults(path);
     EXPECT_TRUE(defaults.boolForKey(QStringLiteral("flag")));
@@ -47,14 +47,14 @@ TEST(UserDefaults, EveryTypeReadsBackTheSameAfterAReopen)
 TEST(UserDefaults, AbsentAndMistypedValuesReadAsEmpty)
 {
     UserDefaults defaults;
-    defaults.set(QStringLiteral("text"), QStringLiteral("hello"));
+    EXPECT_TRUE(defaults.set(QStringLiteral("text"), QStringLiteral("hello")));
     EXPECT_FALSE(defaults.contains(QStringLiteral("missing")));
     EXPECT_FALSE(defaults.boolForKey(QStringLiteral("missing")));
     EXPECT_EQ(defaults.doubleForKey(QStringLiteral("missing")), 0.0);
     EXPECT_FALSE(defaults.stringArrayForKey(QStringLiteral("text")).has_value());
     EXPECT_FALSE(defaults.dataForKey(QStringLiteral("text")).has_value());
     EXPECT_FALSE(defaults.dictionaryForKey(QStringLiteral("text")).has_value());
-    defaults.set(QStringLiteral("mixed"), QVariantList({ QStringLiteral("a"), 1 }));
+    EXPECT_TRUE(defaults.set(QStringLiteral("mixed"), QVariantList({ QStringLiteral("a"), 1 })));
     EXPECT_FALSE(defaults.stringArrayForKey(QStringLiteral("mixed")).has_value());
 }
 
@@ -63,25 +63,26 @@ TEST(UserDefaults, EverySetIsOnDiskAtOnceAndRemoveDeletes)
     TestDir dir;
     const auto path = dir.path(QStringLiteral("defaults.json"));
     UserDefaults writer(path);
-    writer.set(QStringLiteral("popoverMode"), true);
+    EXPECT_TRUE(writer.set(QStringLiteral("popoverMode"), true));
     EXPECT_TRUE(UserDefaults(path).boolForKey(QStringLiteral("popoverMode")));
-    writer.remove(QStringLiteral("popoverMode"));
+    EXPECT_TRUE(writer.remove(QStringLiteral("popoverMode")));
     EXPECT_FALSE(UserDefaults(path).contains(QStringLiteral("popoverMode")));
     EXPECT_FALSE(writer.set(QStringLiteral("bad"), QVariant::fromValue(QUrl())))
             << "values of other types are refused";
     EXPECT_FALSE(UserDefaults(path).contains(QStringLiteral("bad")));
 }
 
-TEST(UserDefaults, AWriteThatCannotReachTheDiskIsReportedAndLogged)
+TEST(UserDefaults, AWriteThatCannotReachTheDiskIsReported)
 {
     TestDir dir;
     dir.makeFolder(QStringLiteral("locked"));
-    UserDefaults defaults(dir.path(QStringLiteral("locked/defaults.json")));
+    const auto path = dir.path(QStringLiteral("locked/defaults.json"));
+    UserDefaults defaults(path);
     ASSERT_TRUE(dir.setPermissions(QStringLiteral("locked"), 0500));
-    platform::LogRecorder log;
-    EXPECT_FALSE(defaults.set(QStringLiteral("showInDock"), true));
+    const auto written = defaults.set(QStringLiteral("showInDock"), true);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(written.error().contains(path)) << written.error().toStdString();
     EXPECT_TRUE(defaults.boolForKey(QStringLiteral("showInDock"))) << "kept for this run";
-    EXPECT_EQ(log.lines().size(), 1);
 }
 
 TEST(UserDefaults, CorruptFileGivesEmptyDefaultsAndIsKeptAside)
@@ -97,7 +98,7 @@ TEST(UserDefaults, CorruptFileGivesEmptyDefaultsAndIsKeptAside)
     EXPECT_EQ(kept.readAll(), QByteArray("{ \"showInDock\": tr"));
     EXPECT_EQ(log.lines().size(), 1);
 
-    defaults.set(QStringLiteral("showInDock"), true);
+    EXPECT_TRUE(defaults.set(QStringLiteral("showInDock"), true));
     EXPECT_TRUE(UserDefaults(path).boolForKey(QStringLiteral("showInDock")));
 }
 
@@ -110,9 +111,9 @@ TEST(UserDefaults, PostsDidChangeOnEveryChange)
                 if (n.object.value<UserDefaults *>() == &defaults)
                     ++changes;
             });
-    defaults.set(QStringLiteral("a"), 1);
-    defaults.set(QStringLiteral("a"), 1);
-    defaults.remove(QStringLiteral("a"));
+    EXPECT_TRUE(defaults.set(QStringLiteral("a"), 1));
+    EXPECT_TRUE(defaults.set(QStringLiteral("a"), 1));
+    EXPECT_TRUE(defaults.remove(QStringLiteral("a")));
     EXPECT_EQ(changes, 3);
 }
 
@@ -121,6 +122,6 @@ TEST(UserDefaults, StandardDomainLivesInTheTestsConfigHome)
     auto &standard = UserDefaults::standard();
     EXPECT_TRUE(standard.filePath().startsWith(QDir::homePath()));
     EXPECT_TRUE(standard.filePath().endsWith(QStringLiteral("/quaddle/defaults.json")));
-    standard.set(QStringLiteral("probe"), true);
+    EXPECT_TRUE(standard.set(QStringLiteral("probe"), true));
     EXPECT_TRUE(QFile::exists(standard.filePath()));
 }
