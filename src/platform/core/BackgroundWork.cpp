@@ -2,6 +2,10 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
 namespace platform {
 
 QThreadPool &BackgroundWork::pool()
@@ -42,6 +46,66 @@ CancellationToken BackgroundWork::run(TaskOwner owner,
                     completion();
             },
             priority);
+}
+
+namespace {
+
+// What the threads of one parallel loop share. Workers hold it by a shared
+// pointer, because one may start only after the loop has ended; such a
+// worker finds no index left and never touches the body.
+struct ParallelLoop
+{
+    qsizetype count{ 0 };
+    const std::function<void(qsizetype)> *body{ nullptr };
+    std::atomic<qsizetype> next{ 0 };
+    std::atomic<qsizetype> finished{ 0 };
+    std::mutex mutex;
+    std::condition_variable allFinished;
+
+    void work()
+    {
+        for (;;) {
+            // Acquires what the caller set up before it released the first index.
+            const auto index = next.fetch_add(1, std::memory_order_acquire);
+            if (index >= count)
+                return;
+            (*body)(index);
+            // The last one to finish wakes the caller, under the lock so that
+            // the wake cannot fall between its test and its wait.
+            if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+                std::lock_guard lock(mutex);
+                allFinished.notify_all();
+            }
+        }
+    }
+};
+
+} // namespace
+
+void BackgroundWork::parallelFor(qsizetype count, int threads,
+                                 const std::function<void(qsizetype index)> &body)
+{
+    if (count <= 0)
+        return;
+    const auto helpers = std::min<qsizetype>(std::max(threads, 1) - 1, count - 1);
+    if (helpers <= 0) {
+        for (qsizetype index = 0; index < count; ++index)
+            body(index);
+        return;
+    }
+
+    auto loop = std::make_shared<ParallelLoop>();
+    loop->count = count;
+    loop->body = &body;
+    loop->next.store(0, std::memory_order_release);
+    for (qsizetype i = 0; i < helpers; ++i) {
+        if (!pool().tryStart([loop] { loop->work(); }))
+            break;
+    }
+    loop->work();
+    std::unique_lock lock(loop->mutex);
+    loop->allFinished.wait(
+            lock, [&] { return loop->finished.load(std::memory_order_acquire) == loop->count; });
 }
 
 bool BackgroundWork::waitForDone(int timeoutMs)

@@ -96,6 +96,17 @@ public:
     /// The workers' pool: as many threads as the machine has cores.
     static QThreadPool &pool();
 
+    /// Calls body(0) to body(count - 1) on up to `threads` threads at once,
+    /// the calling thread among them, and returns when every call has
+    /// returned: a synchronous loop spread over the pool, for work the caller
+    /// waits on. The calls run concurrently and in no set order, each index
+    /// exactly once. Only idle workers join, and the calling thread takes
+    /// indexes too, so the loop finishes even when the pool is busy with
+    /// other tasks (it then runs on the calling thread alone). Nothing of the
+    /// loop outlives the call. Any thread.
+    static void parallelFor(qsizetype count, int threads,
+                            const std::function<void(qsizetype index)> &body);
+
 private:
     static void start(std::function<void()> task, const CancellationToken &token, int priority);
 };
