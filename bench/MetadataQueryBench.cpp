@@ -4,6 +4,7 @@
 #include "RecentsStore.h"
 #include "core/NotificationCenter.h"
 #include "search/MetadataQuery.h"
+#include "testing/FakeMetadataQuery.h"
 #include "testing/ManualClock.h"
 
 #include <QCoreApplication>

@@ -7,6 +7,8 @@
 #include "desktop/Beep.h"
 #include "desktop/Keyboard.h"
 #include "dragdrop/InAppDropLatch.h"
+#include "testing/BeepRecorder.h"
+#include "testing/FakeKeyboard.h"
 #include "testing/ManualClock.h"
 
 #include <QDir>

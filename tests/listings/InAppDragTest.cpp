@@ -9,6 +9,8 @@
 #include "dragdrop/FileDropModifier.h"
 #include "dragdrop/InAppDropLatch.h"
 #include "dragdrop/SpringLoadModifier.h"
+#include "testing/FakeDragSession.h"
+#include "testing/FakeKeyboard.h"
 #include "testing/ManualClock.h"
 
 #include <QDir>

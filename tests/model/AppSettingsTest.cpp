@@ -4,7 +4,9 @@
 #include "core/Log.h"
 #include "desktop/Alert.h"
 #include "settings/UserDefaults.h"
+#include "testing/AlertRecorder.h"
 #include "testing/FakeLoginItemService.h"
+#include "testing/LogRecorder.h"
 
 #include <QSignalSpy>
 

@@ -1,5 +1,6 @@
 #include "LoginItem.h"
 #include "desktop/Alert.h"
+#include "testing/AlertRecorder.h"
 #include "testing/FakeLoginItemService.h"
 
 #include <gtest/gtest.h>

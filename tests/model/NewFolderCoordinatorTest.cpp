@@ -9,6 +9,9 @@
 #include "core/NotificationCenter.h"
 #include "desktop/Alert.h"
 #include "desktop/Beep.h"
+#include "testing/AlertRecorder.h"
+#include "testing/BeepRecorder.h"
+#include "testing/LogRecorder.h"
 #include "testing/ManualClock.h"
 
 #include <QAction>

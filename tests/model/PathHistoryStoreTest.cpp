@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 #include "settings/Preferences.h"
 #include "settings/UserDefaults.h"
+#include "testing/FakePreferences.h"
 #include "testing/PropertyListWriter.h"
 
 #include <QDir>

@@ -4,6 +4,7 @@
 
 #include "TestDir.h"
 #include "TestEnvironment.h"
+#include "testing/FakeMetadataQuery.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,28 +1,19 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace platform {
 
 /// Writes one line to the system log (standard error).
 void log(const QString &line);
 
-/// Test double: while it lives, log lines are recorded instead of printed.
-class LogRecorder
+/// What takes the log's lines in place of standard error while one is
+/// installed with ScopedOverride<LogOverride>.
+class LogOverride
 {
 public:
-    LogRecorder();
-    ~LogRecorder();
-    LogRecorder(const LogRecorder &) = delete;
-    LogRecorder &operator=(const LogRecorder &) = delete;
-
-    const QStringList &lines() const { return m_lines; }
-    void record(const QString &line) { m_lines.append(line); }
-
-private:
-    QStringList m_lines;
-    LogRecorder *m_previous{ nullptr };
+    virtual ~LogOverride() = default;
+    virtual void log(const QString &line) = 0;
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "core/MainQueue.h"
 
+#include "core/ScopedOverride.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -34,8 +36,6 @@ EventLoopScheduler &eventLoopScheduler()
     static EventLoopScheduler scheduler;
     return scheduler;
 }
-
-MainQueueScheduler *g_scheduler = nullptr;
 
 } // namespace
 
@@ -84,14 +84,10 @@ QDateTime MainQueue::currentDate()
     return scheduler()->currentDate();
 }
 
-void MainQueue::setScheduler(MainQueueScheduler *scheduler)
-{
-    g_scheduler = scheduler;
-}
-
 MainQueueScheduler *MainQueue::scheduler()
 {
-    return g_scheduler ? g_scheduler : &eventLoopScheduler();
+    auto *stand = OverrideSlot<MainQueueScheduler>::current();
+    return stand ? stand : &eventLoopScheduler();
 }
 
 } // namespace platform

@@ -47,9 +47,8 @@ public:
     static Duration now();
     static QDateTime currentDate();
 
-    /// Installs a scheduler in place of the event loop (tests); nullptr
-    /// restores the event loop.
-    static void setScheduler(MainQueueScheduler *scheduler);
+    /// The event loop, or the scheduler installed in its place with
+    /// ScopedOverride<MainQueueScheduler> (a manual clock in tests).
     static MainQueueScheduler *scheduler();
 };
 

@@ -1,18 +1,18 @@
 #include "desktop/Alert.h"
 
+#include "core/ScopedOverride.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace platform {
+#include <vector>
 
-namespace {
-AlertRecorder *g_recorder = nullptr;
-}
+namespace platform {
 
 int Alert::run() const
 {
-    if (g_recorder)
-        return g_recorder->record(*this);
+    if (auto *stand = OverrideSlot<Override>::current())
+        return stand->run(*this);
 
     QMessageBox box;
     switch (style) {
@@ -38,24 +38,6 @@ int Alert::run() const
             return static_cast<int>(i);
     }
     return 0;
-}
-
-AlertRecorder::AlertRecorder(int answer)
-    : m_answer(answer)
-    , m_previous(g_recorder)
-{
-    g_recorder = this;
-}
-
-AlertRecorder::~AlertRecorder()
-{
-    g_recorder = m_previous;
-}
-
-int AlertRecorder::record(const Alert &alert)
-{
-    m_alerts.push_back(alert);
-    return m_answer;
 }
 
 } // namespace platform

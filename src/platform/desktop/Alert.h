@@ -3,9 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-#include <vector>
-
 namespace platform {
 
 /// A modal alert: a message, an informative text and buttons, run at once.
@@ -18,29 +15,18 @@ struct Alert
     QString informativeText;
     QStringList buttons{ QStringLiteral("OK") };
 
+    /// What answers alerts in place of showing them while one is installed
+    /// with ScopedOverride<Alert::Override>.
+    class Override
+    {
+    public:
+        virtual ~Override() = default;
+        virtual int run(const Alert &alert) = 0;
+    };
+
     /// Shows the alert modally and returns the index of the button chosen
     /// (0 for the first).
     int run() const;
-};
-
-/// Test double: while it lives, alerts are recorded and answered with the
-/// chosen button instead of shown.
-class AlertRecorder
-{
-public:
-    explicit AlertRecorder(int answer = 0);
-    ~AlertRecorder();
-    AlertRecorder(const AlertRecorder &) = delete;
-    AlertRecorder &operator=(const AlertRecorder &) = delete;
-
-    const std::vector<Alert> &alerts() const { return m_alerts; }
-    void setAnswer(int answer) { m_answer = answer; }
-    int record(const Alert &alert);
-
-private:
-    std::vector<Alert> m_alerts;
-    int m_answer{ 0 };
-    AlertRecorder *m_previous{ nullptr };
 };
 
 } // namespace platform

@@ -1,31 +1,18 @@
 #include "desktop/Beep.h"
 
+#include "core/ScopedOverride.h"
+
 #include <QApplication>
 
 namespace platform {
 
-namespace {
-BeepRecorder *g_recorder = nullptr;
-}
-
 void beep()
 {
-    if (g_recorder) {
-        g_recorder->record();
+    if (auto *stand = OverrideSlot<BeepOverride>::current()) {
+        stand->beep();
         return;
     }
     QApplication::beep();
-}
-
-BeepRecorder::BeepRecorder()
-    : m_previous(g_recorder)
-{
-    g_recorder = this;
-}
-
-BeepRecorder::~BeepRecorder()
-{
-    g_recorder = m_previous;
 }
 
 } // namespace platform

@@ -5,21 +5,13 @@ namespace platform {
 /// Sounds the system beep.
 void beep();
 
-/// Test double: while it lives, beeps are counted instead of sounded.
-class BeepRecorder
+/// What takes the beeps in place of the speaker while one is installed with
+/// ScopedOverride<BeepOverride>.
+class BeepOverride
 {
 public:
-    BeepRecorder();
-    ~BeepRecorder();
-    BeepRecorder(const BeepRecorder &) = delete;
-    BeepRecorder &operator=(const BeepRecorder &) = delete;
-
-    int count() const { return m_count; }
-    void record() { ++m_count; }
-
-private:
-    int m_count{ 0 };
-    BeepRecorder *m_previous{ nullptr };
+    virtual ~BeepOverride() = default;
+    virtual void beep() = 0;
 };
 
 } // namespace platform

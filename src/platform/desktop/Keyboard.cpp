@@ -1,17 +1,15 @@
 #include "desktop/Keyboard.h"
 
+#include "core/ScopedOverride.h"
+
 #include <QGuiApplication>
 
 namespace platform {
 
-namespace {
-FakeKeyboard *g_fake = nullptr;
-}
-
 quint64 Keyboard::currentModifierFlags()
 {
-    if (g_fake)
-        return g_fake->modifierFlags();
+    if (const auto *stand = OverrideSlot<Override>::current())
+        return stand->modifierFlags();
     return flagsFromQt(QGuiApplication::queryKeyboardModifiers());
 }
 
@@ -41,18 +39,6 @@ Qt::KeyboardModifiers Keyboard::qtFromFlags(quint64 flags)
     if (flags & ModifierFlag::control)
         modifiers |= Qt::MetaModifier;
     return modifiers;
-}
-
-FakeKeyboard::FakeKeyboard(quint64 flags)
-    : m_flags(flags)
-    , m_previous(g_fake)
-{
-    g_fake = this;
-}
-
-FakeKeyboard::~FakeKeyboard()
-{
-    g_fake = m_previous;
 }
 
 } // namespace platform

@@ -2,8 +2,6 @@
 
 #include <Qt>
 
-#include <optional>
-
 namespace platform {
 
 /// Modifier flags with the bit values the rest of the code is written
@@ -18,29 +16,21 @@ constexpr quint64 command = 0x100000;
 class Keyboard
 {
 public:
+    /// What stands in for the keyboard while one is installed with
+    /// ScopedOverride<Keyboard::Override>.
+    class Override
+    {
+    public:
+        virtual ~Override() = default;
+        virtual quint64 modifierFlags() const = 0;
+    };
+
     /// The modifier keys held right now.
     static quint64 currentModifierFlags();
 
     /// Translates Qt's modifiers into the flags above.
     static quint64 flagsFromQt(Qt::KeyboardModifiers modifiers);
     static Qt::KeyboardModifiers qtFromFlags(quint64 flags);
-};
-
-/// Test double: while it lives, currentModifierFlags() answers its flags.
-class FakeKeyboard
-{
-public:
-    explicit FakeKeyboard(quint64 flags = 0);
-    ~FakeKeyboard();
-    FakeKeyboard(const FakeKeyboard &) = delete;
-    FakeKeyboard &operator=(const FakeKeyboard &) = delete;
-
-    void setModifierFlags(quint64 flags) { m_flags = flags; }
-    quint64 modifierFlags() const { return m_flags; }
-
-private:
-    quint64 m_flags{ 0 };
-    FakeKeyboard *m_previous{ nullptr };
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "desktop/Workspace.h"
 
 #include "core/FileURL.h"
+#include "core/ScopedOverride.h"
 #include "desktop/Symbols.h"
 
 #include <QCoreApplication>
@@ -17,8 +18,6 @@
 namespace platform {
 
 namespace {
-
-FakeWorkspace *g_fake = nullptr;
 
 const QString kFileManagerService = QStringLiteral("org.freedesktop.FileManager1");
 const QString kFileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
@@ -39,13 +38,8 @@ void openParentFolders(const QList<QUrl> &urls)
 
 Status Workspace::open(const QUrl &url)
 {
-    bool opened = false;
-    if (g_fake) {
-        g_fake->record(FakeWorkspace::Call::open, { url });
-        opened = g_fake->succeeds();
-    } else {
-        opened = QDesktopServices::openUrl(url);
-    }
+    auto *stand = OverrideSlot<Override>::current();
+    const bool opened = stand ? stand->open(url) : QDesktopServices::openUrl(url);
     if (!opened)
         return fail(QStringLiteral("No application could open %1").arg(url.toDisplayString()));
     return {};
@@ -53,8 +47,8 @@ Status Workspace::open(const QUrl &url)
 
 void Workspace::activateFileViewerSelecting(const QList<QUrl> &urls)
 {
-    if (g_fake) {
-        g_fake->record(FakeWorkspace::Call::activateFileViewerSelecting, urls);
+    if (auto *stand = OverrideSlot<Override>::current()) {
+        stand->activateFileViewerSelecting(urls);
         return;
     }
     if (urls.isEmpty())
@@ -82,8 +76,8 @@ void Workspace::activateFileViewerSelecting(const QList<QUrl> &urls)
 
 QIcon Workspace::icon(const QString &path)
 {
-    if (g_fake)
-        g_fake->record(FakeWorkspace::Call::icon, { QUrl::fromLocalFile(path) });
+    if (auto *stand = OverrideSlot<Override>::current())
+        stand->iconRequested(path);
     Symbols::installIconTheme();
     const QFileInfo info(path);
     if (info.isDir())
@@ -98,9 +92,8 @@ QIcon Workspace::icon(const QString &path)
 Status Workspace::openInTerminal(const QUrl &folder)
 {
     const Error noTerminal{ QStringLiteral("No terminal emulator could be started") };
-    if (g_fake) {
-        g_fake->record(FakeWorkspace::Call::openInTerminal, { folder });
-        if (!g_fake->succeeds())
+    if (auto *stand = OverrideSlot<Override>::current()) {
+        if (!stand->openInTerminal(folder))
             return noTerminal;
         return {};
     }
@@ -136,17 +129,6 @@ QList<QStringList> Workspace::terminalCommands()
         add({ QString::fromLatin1(name) });
     }
     return commands;
-}
-
-FakeWorkspace::FakeWorkspace()
-    : m_previous(g_fake)
-{
-    g_fake = this;
-}
-
-FakeWorkspace::~FakeWorkspace()
-{
-    g_fake = m_previous;
 }
 
 } // namespace platform

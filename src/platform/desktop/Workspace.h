@@ -7,8 +7,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <vector>
-
 namespace platform {
 
 /// The desktop's workspace: opening items with their default application,
@@ -16,6 +14,19 @@ namespace platform {
 class Workspace
 {
 public:
+    /// What stands in for the desktop while one is installed with
+    /// ScopedOverride<Workspace::Override>: nothing is opened or started.
+    class Override
+    {
+    public:
+        virtual ~Override() = default;
+        virtual bool open(const QUrl &url) = 0;
+        virtual void activateFileViewerSelecting(const QList<QUrl> &urls) = 0;
+        /// Told of each icon asked for; the icon itself is still made.
+        virtual void iconRequested(const QString &path) = 0;
+        virtual bool openInTerminal(const QUrl &folder) = 0;
+    };
+
     /// Opens the URL with the user's default application for it.
     static Status open(const QUrl &url);
 
@@ -35,38 +46,6 @@ public:
     /// The terminal commands tried, in order: $TERMINAL, x-terminal-emulator,
     /// then well-known emulators. Only those found on PATH are listed.
     static QList<QStringList> terminalCommands();
-};
-
-/// Test double: while it lives, every call of Workspace is recorded here
-/// and nothing is opened or started. Icons are still computed.
-class FakeWorkspace
-{
-public:
-    enum class Call { open, activateFileViewerSelecting, icon, openInTerminal };
-    struct Record
-    {
-        Call call;
-        QList<QUrl> urls;
-        bool operator==(const Record &) const = default;
-    };
-
-    FakeWorkspace();
-    ~FakeWorkspace();
-    FakeWorkspace(const FakeWorkspace &) = delete;
-    FakeWorkspace &operator=(const FakeWorkspace &) = delete;
-
-    const std::vector<Record> &calls() const { return m_calls; }
-    void clear() { m_calls.clear(); }
-    /// What open() and openInTerminal() answer.
-    void setSucceeds(bool succeeds) { m_succeeds = succeeds; }
-    bool succeeds() const { return m_succeeds; }
-
-    void record(Call call, const QList<QUrl> &urls) { m_calls.push_back({ call, urls }); }
-
-private:
-    std::vector<Record> m_calls;
-    bool m_succeeds{ true };
-    FakeWorkspace *m_previous{ nullptr };
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "images/ThumbnailGenerator.h"
 
 #include "core/FileURL.h"
+#include "core/ScopedOverride.h"
 #include "desktop/Workspace.h"
 
 #include <QCryptographicHash>
@@ -172,21 +173,15 @@ std::optional<QImage> fileTypeIcon(const QUrl &url, const QSize &points, qreal s
     return image;
 }
 
-ThumbnailGenerator *g_replacement = nullptr;
-
 } // namespace
-
-ThumbnailGenerator *ThumbnailGenerator::replaceShared(ThumbnailGenerator *replacement)
-{
-    return std::exchange(g_replacement, replacement);
-}
 
 ThumbnailGenerator::~ThumbnailGenerator() = default;
 
 ThumbnailGenerator &ThumbnailGenerator::shared()
 {
     static ThumbnailGenerator generator;
-    return g_replacement ? *g_replacement : generator;
+    auto *stand = OverrideSlot<ThumbnailGenerator>::current();
+    return stand ? *stand : generator;
 }
 
 QString ThumbnailGenerator::cacheFileName(const QUrl &url)

@@ -46,7 +46,8 @@ public:
 
     virtual ~ThumbnailGenerator();
 
-    /// The process's generator, or the fake installed in its place.
+    /// The process's generator, or the one installed in its place with
+    /// ScopedOverride<ThumbnailGenerator>.
     static ThumbnailGenerator &shared();
 
     /// Starts making the best representation and calls the completion once,
@@ -65,10 +66,6 @@ public:
 
 protected:
     ThumbnailGenerator() = default;
-
-    /// Makes the generator the shared one in place of the real one (nullptr
-    /// restores it); returns the one it replaces. For test doubles.
-    static ThumbnailGenerator *replaceShared(ThumbnailGenerator *replacement);
 
 private:
     /// Answers of work started by a generator go only to a generator alive.

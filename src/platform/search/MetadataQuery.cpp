@@ -290,14 +290,4 @@ void MetadataQuery::scheduleRefresh()
     });
 }
 
-void FakeMetadataQuery::setResults(const QList<MetadataItem> &items)
-{
-    deliver(generation(), items);
-}
-
-void FakeMetadataQuery::gather(quint64)
-{
-    ++m_gatherCount;
-}
-
 } // namespace platform

@@ -1,15 +1,12 @@
 #include "settings/Preferences.h"
 
+#include "core/ScopedOverride.h"
 #include "formats/PropertyList.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace platform {
-
-namespace {
-FakePreferences *g_fake = nullptr;
-}
 
 QString Preferences::domainFilePath(const QString &domain)
 {
@@ -19,8 +16,8 @@ QString Preferences::domainFilePath(const QString &domain)
 
 Result<std::optional<QVariant>> Preferences::appValue(const QString &key, const QString &domain)
 {
-    if (g_fake)
-        return g_fake->value(key, domain);
+    if (const auto *stand = OverrideSlot<Override>::current())
+        return stand->appValue(key, domain);
     const QString path = domainFilePath(domain);
     QFile file(path);
     if (!file.exists())
@@ -38,35 +35,6 @@ Result<std::optional<QVariant>> Preferences::appValue(const QString &key, const 
     if (found == map.end())
         return std::optional<QVariant>();
     return std::optional<QVariant>(*found);
-}
-
-FakePreferences::FakePreferences()
-    : m_previous(g_fake)
-{
-    g_fake = this;
-}
-
-FakePreferences::~FakePreferences()
-{
-    g_fake = m_previous;
-}
-
-void FakePreferences::setValue(const QString &key, const QString &domain, const QVariant &value)
-{
-    m_values.insert({ domain, key }, value);
-}
-
-void FakePreferences::removeValue(const QString &key, const QString &domain)
-{
-    m_values.remove({ domain, key });
-}
-
-std::optional<QVariant> FakePreferences::value(const QString &key, const QString &domain) const
-{
-    const auto found = m_values.find({ domain, key });
-    if (found == m_values.end())
-        return std::nullopt;
-    return *found;
 }
 
 } // namespace platform

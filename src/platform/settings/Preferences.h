@@ -2,8 +2,6 @@
 
 #include "core/Result.h"
 
-#include <QHash>
-#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -17,6 +15,16 @@ namespace platform {
 class Preferences
 {
 public:
+    /// What answers in place of the files while one is installed with
+    /// ScopedOverride<Preferences::Override>.
+    class Override
+    {
+    public:
+        virtual ~Override() = default;
+        virtual std::optional<QVariant> appValue(const QString &key,
+                                                 const QString &domain) const = 0;
+    };
+
     /// The value of a key of a domain, for the current user and any host.
     /// Absent when there is no file or it has no such key; an error when the
     /// file cannot be read or is not a property list whose top is a
@@ -25,24 +33,6 @@ public:
 
     /// Where the domain's file is looked for, resolved now.
     static QString domainFilePath(const QString &domain);
-};
-
-/// Test double: while it lives, appValue() answers from its values only.
-class FakePreferences
-{
-public:
-    FakePreferences();
-    ~FakePreferences();
-    FakePreferences(const FakePreferences &) = delete;
-    FakePreferences &operator=(const FakePreferences &) = delete;
-
-    void setValue(const QString &key, const QString &domain, const QVariant &value);
-    void removeValue(const QString &key, const QString &domain);
-    std::optional<QVariant> value(const QString &key, const QString &domain) const;
-
-private:
-    QHash<QPair<QString, QString>, QVariant> m_values;
-    FakePreferences *m_previous{ nullptr };
 };
 
 } // namespace platform

@@ -4,15 +4,6 @@
 
 namespace platform {
 
-FakeThumbnailGenerator::FakeThumbnailGenerator()
-    : m_previous(replaceShared(this))
-{}
-
-FakeThumbnailGenerator::~FakeThumbnailGenerator()
-{
-    replaceShared(m_previous);
-}
-
 CancellationToken
 FakeThumbnailGenerator::generateBestRepresentation(const ThumbnailRequest &request,
                                                    Completion completion)

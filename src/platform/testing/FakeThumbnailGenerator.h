@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ScopedOverride.h"
 #include "images/ThumbnailGenerator.h"
 
 #include <vector>
@@ -11,10 +12,7 @@ namespace platform {
 class FakeThumbnailGenerator final : public ThumbnailGenerator
 {
 public:
-    FakeThumbnailGenerator();
-    ~FakeThumbnailGenerator() override;
-    FakeThumbnailGenerator(const FakeThumbnailGenerator &) = delete;
-    FakeThumbnailGenerator &operator=(const FakeThumbnailGenerator &) = delete;
+    FakeThumbnailGenerator() = default;
 
     CancellationToken generateBestRepresentation(const ThumbnailRequest &request,
                                                  Completion completion) override;
@@ -33,7 +31,7 @@ private:
     std::vector<ThumbnailRequest> m_requests;
     std::vector<Completion> m_completions;
     std::vector<CancellationToken> m_tokens;
-    ThumbnailGenerator *m_previous{ nullptr };
+    ScopedOverride<ThumbnailGenerator> m_override{ this };
 };
 
 } // namespace platform

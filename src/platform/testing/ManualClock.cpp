@@ -6,17 +6,6 @@
 
 namespace platform {
 
-ManualClock::ManualClock()
-    : m_previous(MainQueue::scheduler())
-{
-    MainQueue::setScheduler(this);
-}
-
-ManualClock::~ManualClock()
-{
-    MainQueue::setScheduler(m_previous == this ? nullptr : m_previous);
-}
-
 void ManualClock::schedule(Duration delay, std::function<void()> block)
 {
     m_queue.emplace(Key{ m_now + delay, m_sequence++ }, std::move(block));

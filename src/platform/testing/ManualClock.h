@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MainQueue.h"
+#include "core/ScopedOverride.h"
 
 #include <QDateTime>
 
@@ -16,11 +17,6 @@ namespace platform {
 class ManualClock final : public MainQueueScheduler
 {
 public:
-    ManualClock();
-    ~ManualClock() override;
-    ManualClock(const ManualClock &) = delete;
-    ManualClock &operator=(const ManualClock &) = delete;
-
     void schedule(Duration delay, std::function<void()> block) override;
 
     /// Moves time forward, running every block that falls due on the way in
@@ -49,7 +45,7 @@ private:
     QDateTime m_startDate{ QDateTime::currentDateTimeUtc() };
     std::uint64_t m_sequence{ 0 };
     std::map<Key, std::function<void()>> m_queue;
-    MainQueueScheduler *m_previous{ nullptr };
+    ScopedOverride<MainQueueScheduler> m_override{ this };
 };
 
 } // namespace platform

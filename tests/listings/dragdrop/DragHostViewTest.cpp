@@ -8,6 +8,8 @@
 #include "desktop/Workspace.h"
 #include "dragdrop/FileDragHost.h"
 #include "dragdrop/InAppDropLatch.h"
+#include "testing/FakeDragSession.h"
+#include "testing/FakeWorkspace.h"
 #include "testing/ManualClock.h"
 
 #include <QApplication>

@@ -6,6 +6,7 @@
 #include "dragdrop/DropHighlight.h"
 #include "dragdrop/RawDropNSView.h"
 #include "dragdrop/SpringLoadModifier.h"
+#include "testing/FakeKeyboard.h"
 
 #include <QPointer>
 #include <QTest>

@@ -5,6 +5,7 @@
 #include "SmartFolders.h"
 #include "desktop/Keyboard.h"
 #include "dragdrop/DropHighlight.h"
+#include "testing/FakeKeyboard.h"
 #include "testing/ManualClock.h"
 
 #include <QPointer>

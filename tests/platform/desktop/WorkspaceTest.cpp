@@ -1,5 +1,6 @@
 #include "desktop/Workspace.h"
 #include "TestDir.h"
+#include "testing/FakeWorkspace.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

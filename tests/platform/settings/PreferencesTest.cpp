@@ -1,5 +1,6 @@
 #include "settings/Preferences.h"
 #include "TestEnvironment.h"
+#include "testing/FakePreferences.h"
 #include "testing/PropertyListWriter.h"
 
 #include <QDir>

@@ -2,6 +2,7 @@
 #include "TestDir.h"
 #include "core/Log.h"
 #include "core/NotificationCenter.h"
+#include "testing/LogRecorder.h"
 
 #include <QDir>
 #include <QFile>
