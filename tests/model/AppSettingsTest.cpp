@@ -1,7 +1,6 @@
 #include "AppSettings.h"
 #include "BrowserState.h"
 #include "TestDir.h"
-#include "core/Log.h"
 #include "desktop/Alert.h"
 #include "settings/UserDefaults.h"
 #include "testing/AlertRecorder.h"
