@@ -183,6 +183,35 @@ INSTANTIATE_TEST_SUITE_P(
                 NameCase{ "escapedSlashesInTheLink", "/x/..%2F..%2Fevil", {}, {}, "evil" }),
         [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(DropDownload, ADownloadFromAnotherFileSystemLandsWholeUnderItsName)
+{
+    // The temporary file then cannot simply be renamed into the folder.
+    auto temporaries = folderOnAnotherFileSystem(m_dir.path());
+    if (!temporaries)
+        GTEST_SKIP() << "no second file system";
+    temporaries->setAutoRemove(true);
+    const bool hadTemporaryFolder = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporaries->path()));
+    const QByteArray body(3 * 1024 * 1024, 'b');
+    m_server.route("/big", namedFile("attachment; filename=big.bin", body));
+    m_dir.makeFile("in/taken.bin", "earlier");
+    m_server.route("/taken", namedFile("attachment; filename=taken.bin", "later"));
+
+    const bool dropped = dropLink("/big") && dropLink("/taken");
+    if (hadTemporaryFolder)
+        qputenv("TMPDIR", previous);
+    else
+        qunsetenv("TMPDIR");
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(names("in"), (QStringList{ "big.bin", "taken 2.bin", "taken.bin" }));
+    EXPECT_EQ(contents("in/big.bin"), body);
+    EXPECT_EQ(contents("in/taken.bin"), QByteArray("earlier"));
+    EXPECT_EQ(contents("in/taken 2.bin"), QByteArray("later"));
+    EXPECT_TRUE(QDir(temporaries->path()).isEmpty()) << "the temporary files are gone";
+    EXPECT_EQ(m_beeps.count(), 0);
+}
+
 TEST_F(DropDownload, AFailedRequestShowsNothing)
 {
     m_server.route("/gone", Response{ 404, {}, "<html>no such page</html>" });

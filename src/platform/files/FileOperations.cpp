@@ -1,6 +1,7 @@
 #include "files/FileOperations.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
@@ -17,12 +18,21 @@ namespace platform {
 
 namespace {
 
+// Every step below answers 0 on success or the error number of what failed,
+// taken at once, so that clean-up after a failure cannot change the error.
+
 constexpr mode_t kPermissionBits = 0777;
 constexpr size_t kCopyBufferSize = 256 * 1024;
+constexpr int kTemporaryNameAttempts = 100;
 
 QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
+}
+
+int lastError()
+{
+    return errno != 0 ? errno : EIO;
 }
 
 QByteArray child(const QByteArray &folder, const char *name)
@@ -44,38 +54,54 @@ QByteArray parentOf(const QByteArray &path)
     return slash == 0 ? QByteArray("/") : trimmed.left(slash);
 }
 
+bool exists(const QByteArray &path)
+{
+    struct stat info;
+    return ::lstat(path.constData(), &info) == 0;
+}
+
+/// A hidden name in the folder that holds the path, for building an item
+/// before it takes its final name. Short, so that it fits wherever the
+/// final name fits.
+QByteArray temporarySibling(const QByteArray &path)
+{
+    const quint64 random = QRandomGenerator::global()->generate64();
+    return child(parentOf(path),
+                 ".quaddle-" + QByteArray::number(random, 36).rightJustified(13, '0'));
+}
+
 /// The names in a folder, without "." and "..".
-bool listFolder(const QByteArray &path, std::vector<QByteArray> &names)
+int listFolder(const QByteArray &path, std::vector<QByteArray> &names)
 {
     DIR *dir = ::opendir(path.constData());
     if (!dir)
-        return false;
+        return lastError();
     errno = 0;
     while (const dirent *entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
             names.emplace_back(entry->d_name);
     }
-    const bool complete = errno == 0;
+    const int error = errno;
     ::closedir(dir);
-    return complete;
+    return error;
 }
 
-bool writeAll(int fd, const char *data, size_t size)
+int writeAll(int fd, const char *data, size_t size)
 {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return lastError();
         }
         data += written;
         size -= static_cast<size_t>(written);
     }
-    return true;
+    return 0;
 }
 
-bool copyContents(int in, int out)
+int copyContents(int in, int out)
 {
     std::vector<char> buffer(kCopyBufferSize);
     while (true) {
@@ -83,82 +109,96 @@ bool copyContents(int in, int out)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return lastError();
         }
         if (got == 0)
-            return true;
-        if (!writeAll(out, buffer.data(), static_cast<size_t>(got)))
-            return false;
+            return 0;
+        if (const int error = writeAll(out, buffer.data(), static_cast<size_t>(got)))
+            return error;
     }
 }
 
-bool copyFile(const QByteArray &from, const QByteArray &to, const struct stat &info, bool &created)
+/// Closes the descriptor; the first error of the writes or of the close.
+int closeAfter(int fd, int error)
+{
+    if (::close(fd) != 0 && error == 0)
+        return lastError();
+    return error;
+}
+
+int copyFile(const QByteArray &from, const QByteArray &to, const struct stat &info, bool &created)
 {
     const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
-        return false;
+        return lastError();
     // O_EXCL also refuses a dangling link at the target, which O_CREAT alone
     // would follow and create a file wherever the link points.
     const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
+        const int error = lastError();
         ::close(in);
-        return false;
+        return error;
     }
     created = true;
-    bool ok = copyContents(in, out);
-    ok = ok && ::fchmod(out, info.st_mode & kPermissionBits) == 0;
-    const struct timespec times[2] = { info.st_atim, info.st_mtim };
-    ::futimens(out, times);
-    ok = (::close(out) == 0) && ok;
+    int error = copyContents(in, out);
+    if (error == 0 && ::fchmod(out, info.st_mode & kPermissionBits) != 0)
+        error = lastError();
+    if (error == 0) {
+        const struct timespec times[2] = { info.st_atim, info.st_mtim };
+        ::futimens(out, times);
+    }
+    error = closeAfter(out, error);
     ::close(in);
-    return ok;
+    return error;
 }
 
-bool copyNode(const QByteArray &from, const QByteArray &to, bool &created);
+int copyNode(const QByteArray &from, const QByteArray &to, bool &created);
 
-bool copyFolder(const QByteArray &from, const QByteArray &to, const struct stat &info,
-                bool &created)
+int copyFolder(const QByteArray &from, const QByteArray &to, const struct stat &info, bool &created)
 {
     std::vector<QByteArray> names;
-    if (!listFolder(from, names))
-        return false;
+    if (const int error = listFolder(from, names))
+        return error;
     if (::mkdir(to.constData(), 0700) != 0)
-        return false;
+        return lastError();
     created = true;
     for (const auto &name : names) {
         bool childCreated = false;
-        if (!copyNode(child(from, name.constData()), child(to, name.constData()), childCreated))
-            return false;
+        if (const int error
+            = copyNode(child(from, name.constData()), child(to, name.constData()), childCreated))
+            return error;
     }
     if (::chmod(to.constData(), info.st_mode & kPermissionBits) != 0)
-        return false;
+        return lastError();
     const struct timespec times[2] = { info.st_atim, info.st_mtim };
     ::utimensat(AT_FDCWD, to.constData(), times, 0);
-    return true;
+    return 0;
 }
 
-bool copyLink(const QByteArray &from, const QByteArray &to, const struct stat &info, bool &created)
+int copyLink(const QByteArray &from, const QByteArray &to, const struct stat &info, bool &created)
 {
     std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
     const ssize_t length = ::readlink(from.constData(), target.data(), target.size());
-    if (length < 0 || static_cast<size_t>(length) >= target.size())
-        return false;
+    if (length < 0)
+        return lastError();
+    if (static_cast<size_t>(length) >= target.size())
+        return ENAMETOOLONG;
     target[static_cast<size_t>(length)] = '\0';
     if (::symlink(target.data(), to.constData()) != 0)
-        return false;
+        return lastError();
     created = true;
     const struct timespec times[2] = { info.st_atim, info.st_mtim };
     ::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
-    return true;
+    return 0;
 }
 
 /// Copies one item; `created` tells whether anything now exists at `to`
 /// that this copy made, and so must be removed when the copy fails.
-bool copyNode(const QByteArray &from, const QByteArray &to, bool &created)
+int copyNode(const QByteArray &from, const QByteArray &to, bool &created)
 {
     struct stat info;
     if (::lstat(from.constData(), &info) != 0)
-        return false;
+        return lastError();
     if (S_ISREG(info.st_mode))
         return copyFile(from, to, info, created);
     if (S_ISDIR(info.st_mode))
@@ -166,31 +206,31 @@ bool copyNode(const QByteArray &from, const QByteArray &to, bool &created)
     if (S_ISLNK(info.st_mode))
         return copyLink(from, to, info, created);
     // Sockets, pipes and devices are not copied.
-    return false;
+    return ENOTSUP;
 }
 
 /// Removes depth first; `removed` counts what is gone, so a caller can tell
 /// a removal that failed at once from one that failed half way.
-bool removeNode(const QByteArray &path, int &removed)
+int removeNode(const QByteArray &path, int &removed)
 {
     struct stat info;
     if (::lstat(path.constData(), &info) != 0)
-        return false;
+        return lastError();
     if (S_ISDIR(info.st_mode)) {
         std::vector<QByteArray> names;
-        if (!listFolder(path, names))
-            return false;
+        if (const int error = listFolder(path, names))
+            return error;
         for (const auto &name : names) {
-            if (!removeNode(child(path, name.constData()), removed))
-                return false;
+            if (const int error = removeNode(child(path, name.constData()), removed))
+                return error;
         }
         if (::rmdir(path.constData()) != 0)
-            return false;
+            return lastError();
     } else if (::unlink(path.constData()) != 0) {
-        return false;
+        return lastError();
     }
     ++removed;
-    return true;
+    return 0;
 }
 
 /// Removes what a failed copy made at the path. The copy gave its folders
@@ -207,10 +247,60 @@ void removeCopy(const QByteArray &path)
     }
     ::chmod(path.constData(), S_IRWXU);
     std::vector<QByteArray> names;
-    listFolder(path, names);
+    (void)listFolder(path, names);
     for (const auto &name : names)
         removeCopy(child(path, name.constData()));
     ::rmdir(path.constData());
+}
+
+/// Gives the item the new name, failing with EEXIST when anything is there
+/// already (a dangling link too); never replaces.
+int renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return lastError();
+    // A file system without the no-replace flag (EINVAL also means a folder
+    // into itself, which the steps below refuse again). A hard link is made
+    // only where no name is, so for a file it is the same guarantee.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return 0;
+    }
+    if (errno == EEXIST || errno == EXDEV || errno == ENOENT)
+        return lastError();
+    // Folders, and file systems without hard links: look first, then rename.
+    if (exists(to))
+        return EEXIST;
+    if (::rename(from.constData(), to.constData()) != 0)
+        return lastError();
+    return 0;
+}
+
+/// Builds the copy under a hidden name beside the target and then gives it
+/// the target's name, so that the name only ever holds a whole copy: a copy
+/// that fails, or a process that dies in the middle of one, leaves nothing
+/// under it. A failed copy takes its hidden one away again.
+int copyIntoPlace(const QByteArray &from, const QByteArray &to)
+{
+    if (exists(to))
+        return EEXIST;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        const QByteArray temporary = temporarySibling(to);
+        bool created = false;
+        int error = copyNode(from, temporary, created);
+        if (error == EEXIST && !created)
+            continue; // that hidden name is taken: another one
+        if (error == 0) {
+            error = renameNoReplace(temporary, to);
+            if (error == 0)
+                return 0;
+        }
+        removeCopy(temporary);
+        return error;
+    }
+    return EEXIST;
 }
 
 /// Whether every folder a removal of the item has to change lets us: its
@@ -228,7 +318,7 @@ bool looksRemovable(const QByteArray &path)
         return true;
     std::vector<QByteArray> names;
     if (::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK | X_OK, AT_EACCESS) != 0
-        || !listFolder(path, names))
+        || listFolder(path, names) != 0)
         return false;
     for (const auto &name : names) {
         const QByteArray inner = child(path, name.constData());
@@ -240,111 +330,87 @@ bool looksRemovable(const QByteArray &path)
     return true;
 }
 
-/// Returns 0, or the errno of the step that failed.
 int moveAcrossFileSystems(const QByteArray &from, const QByteArray &to)
 {
     if (!looksRemovable(from))
         return EACCES;
-    bool created = false;
-    errno = 0;
-    if (!copyNode(from, to, created)) {
-        const int failure = errno ? errno : EIO;
-        if (created)
-            removeCopy(to);
-        return failure;
-    }
+    if (const int error = copyIntoPlace(from, to))
+        return error;
     int removed = 0;
-    errno = 0;
-    if (removeNode(from, removed))
-        return 0;
-    const int failure = errno ? errno : EIO;
-    if (removed == 0) {
+    const int error = removeNode(from, removed);
+    if (error != 0 && removed == 0) {
         // The source is whole: take the copy back, as if nothing happened.
         removeCopy(to);
     }
-    return failure;
+    return error;
 }
 
-/// The system's description of the error number; EIO when a step failed
-/// without setting one.
-Status failure(int error)
+int move(const QByteArray &from, const QByteArray &to)
 {
-    return fail(QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO)));
+    const int error = renameNoReplace(from, to);
+    if (error == EXDEV)
+        return moveAcrossFileSystems(from, to);
+    return error;
+}
+
+/// Writes the bytes under a hidden name beside the path, then gives the
+/// file its name without replacing anything.
+int writeIntoPlace(const QByteArray &path, const QByteArray &bytes)
+{
+    if (exists(path))
+        return EEXIST;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        const QByteArray temporary = temporarySibling(path);
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return lastError();
+        }
+        int error = closeAfter(fd,
+                               writeAll(fd, bytes.constData(), static_cast<size_t>(bytes.size())));
+        if (error == 0)
+            error = renameNoReplace(temporary, path);
+        if (error != 0)
+            ::unlink(temporary.constData());
+        return error;
+    }
+    return EEXIST;
+}
+
+Status result(int error)
+{
+    if (error != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(error)));
+    return {};
 }
 
 } // namespace
 
 bool FileOperations::itemExists(const QString &path)
 {
-    struct stat info;
-    return ::lstat(encoded(path).constData(), &info) == 0;
+    return exists(encoded(path));
 }
 
 Status FileOperations::createFile(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray target = encoded(path);
-    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return failure(errno);
-    errno = 0;
-    bool ok = writeAll(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok)
-        return {};
-    ::unlink(target.constData());
-    return failure(error);
+    return result(writeIntoPlace(encoded(path), bytes));
 }
 
 Status FileOperations::copyItem(const QString &from, const QString &to)
 {
-    const QByteArray target = encoded(to);
-    bool created = false;
-    errno = 0;
-    if (copyNode(encoded(from), target, created))
-        return {};
-    const int error = errno;
-    if (created)
-        removeCopy(target);
-    return failure(error);
+    return result(copyIntoPlace(encoded(from), encoded(to)));
 }
 
 Status FileOperations::moveItem(const QString &from, const QString &to)
 {
-    const int error = [&] {
-        const QByteArray source = encoded(from);
-        const QByteArray target = encoded(to);
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
-                        RENAME_NOREPLACE)
-            == 0)
-            return 0;
-        if (errno == EXDEV)
-            return moveAcrossFileSystems(source, target);
-        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-            return errno;
-        // A file system without the no-replace flag: check first, then rename.
-        // (EINVAL also means a folder into itself, which rename refuses again.)
-        if (itemExists(to))
-            return int(EEXIST);
-        if (::rename(source.constData(), target.constData()) == 0)
-            return 0;
-        return errno == EXDEV ? moveAcrossFileSystems(source, target) : errno;
-    }();
-    if (error != 0)
-        return failure(error);
-    return {};
+    return result(move(encoded(from), encoded(to)));
 }
 
 Status FileOperations::removeItem(const QString &path)
 {
     int removed = 0;
-    errno = 0;
-    if (removeNode(encoded(path), removed))
-        return {};
-    return failure(errno);
+    return result(removeNode(encoded(path), removed));
 }
 
 } // namespace platform

@@ -12,6 +12,12 @@ namespace platform {
 /// target is missing, and is never led elsewhere through such a link. A
 /// failed operation leaves no partial result behind, and its error is the
 /// system's description of what went wrong.
+///
+/// Whatever is written (a new file, a copy, a move to another file system)
+/// is built under a hidden name in the target's folder and then renamed to
+/// its name without replacing anything, so the name appears only when the
+/// item is whole: an interrupted operation (the process killed, the disk
+/// full) never leaves a part of one under it.
 class FileOperations
 {
 public:

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using platform::FileOperations;
@@ -197,6 +201,174 @@ TEST(FileOperations, RemoveTakesLinksNotTheirTargets)
     ASSERT_TRUE(FileOperations::removeItem(dir.path("doomed")));
     EXPECT_FALSE(FileOperations::itemExists(dir.path("doomed")));
     EXPECT_EQ(contents(dir.path("keep/precious.txt")), QByteArray("precious"));
+}
+
+/// How a child process that ran an operation ended.
+struct ChildEnd
+{
+    bool signalled{ false };
+    int signal{ 0 };
+    int status{ -1 };
+};
+
+/// Runs the operation in a child process whose files may not grow beyond
+/// the limit: the kernel kills it with SIGXFSZ at the first write past it,
+/// or, when the child ignores that signal, fails the write with EFBIG, as a
+/// full disk would. The child exits with 0 when the operation succeeded.
+ChildEnd runWithFileSizeLimit(rlim_t limit, bool killed, const std::function<bool()> &operation)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!killed)
+            ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit rlimit
+        {
+            limit, limit
+        };
+        ::setrlimit(RLIMIT_FSIZE, &rlimit);
+        ::_exit(operation() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ChildEnd end;
+    end.signalled = WIFSIGNALED(status);
+    end.signal = end.signalled ? WTERMSIG(status) : 0;
+    end.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return end;
+}
+
+constexpr rlim_t kChildFileSizeLimit = 1024 * 1024;
+
+/// Four times what the child may write, in a tree with a few small files.
+void makeLargeTree(TestDir &dir, const QString &root)
+{
+    makeTree(dir, root);
+    dir.makeFile(root + "/inner/large.bin", QByteArray(4 * kChildFileSizeLimit, 'x'));
+}
+
+struct InterruptionCase
+{
+    const char *name;
+    /// Copies or moves the item at the source path to the target path.
+    std::function<platform::Status(const QString &, const QString &)> operation;
+    bool acrossFileSystems;
+    bool folder;
+};
+
+void PrintTo(const InterruptionCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class InterruptedCopy : public testing::TestWithParam<InterruptionCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam().acrossFileSystems) {
+            m_other = folderOnAnotherFileSystem(m_dir.path());
+            if (!m_other)
+                GTEST_SKIP() << "no second file system";
+            m_other->setAutoRemove(true);
+            m_targetFolder = m_other->path();
+        } else {
+            m_targetFolder = m_dir.makeFolder("target");
+        }
+        if (GetParam().folder) {
+            makeLargeTree(m_dir, "from/src");
+            m_source = m_dir.path("from/src");
+        } else {
+            m_source = m_dir.makeFile("from/large.bin", QByteArray(4 * kChildFileSizeLimit, 'x'));
+        }
+        m_before = snapshot(m_dir.path("from"));
+        m_target = m_targetFolder + "/copy";
+    }
+
+    void TearDown() override
+    {
+        if (m_other)
+            restorePermissions(m_other->path());
+    }
+
+    QStringList targetFolderNames() const
+    {
+        return QDir(m_targetFolder)
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
+
+    TestDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_other;
+    QString m_targetFolder;
+    QString m_source;
+    QString m_target;
+    std::string m_before;
+};
+
+TEST_P(InterruptedCopy, AProcessKilledMidwayLeavesNothingUnderTheFinalName)
+{
+    const auto &operation = GetParam().operation;
+    const QString from = m_source;
+    const QString to = m_target;
+    const ChildEnd end = runWithFileSizeLimit(kChildFileSizeLimit, true,
+                                              [&] { return operation(from, to).ok(); });
+    ASSERT_TRUE(end.signalled) << "the copy ran to its end, status " << end.status;
+    EXPECT_EQ(end.signal, SIGXFSZ);
+
+    EXPECT_FALSE(QFileInfo::exists(m_target)) << "a part of a copy appeared under the final name";
+    EXPECT_EQ(snapshot(m_dir.path("from")), m_before) << "the source is whole";
+    // The part built so far stays hidden, as nothing was left to remove it.
+    for (const QString &name : targetFolderNames())
+        EXPECT_TRUE(name.startsWith('.')) << name.toStdString();
+}
+
+TEST_P(InterruptedCopy, ACopyThatRunsOutOfSpaceFailsAndLeavesNothingBehind)
+{
+    const auto &operation = GetParam().operation;
+    const QString from = m_source;
+    const QString to = m_target;
+    const ChildEnd end = runWithFileSizeLimit(kChildFileSizeLimit, false,
+                                              [&] { return operation(from, to).ok(); });
+    ASSERT_FALSE(end.signalled);
+    EXPECT_EQ(end.status, 1) << "the operation reports its failure";
+
+    EXPECT_TRUE(targetFolderNames().isEmpty()) << targetFolderNames().join(", ").toStdString();
+    EXPECT_EQ(snapshot(m_dir.path("from")), m_before) << "the source is whole";
+}
+
+TEST_P(InterruptedCopy, AnUninterruptedCopyLeavesOnlyTheFinalName)
+{
+    ASSERT_TRUE(GetParam().operation(m_source, m_target));
+    EXPECT_EQ(targetFolderNames(), QStringList{ "copy" });
+    if (GetParam().folder)
+        EXPECT_EQ(lines(m_target).size(), 5);
+    else
+        EXPECT_EQ(QFileInfo(m_target).size(), qint64(4 * kChildFileSizeLimit));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Operations, InterruptedCopy,
+        testing::Values(InterruptionCase{ "copyOfAFile", &FileOperations::copyItem, false, false },
+                        InterruptionCase{ "copyOfAFolder", &FileOperations::copyItem, false, true },
+                        InterruptionCase{ "copyOfAFileToAnotherFileSystem",
+                                          &FileOperations::copyItem, true, false },
+                        InterruptionCase{ "moveOfAFileToAnotherFileSystem",
+                                          &FileOperations::moveItem, true, false },
+                        InterruptionCase{ "moveOfAFolderToAnotherFileSystem",
+                                          &FileOperations::moveItem, true, true }),
+        [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FileOperations, ANewFileThatRunsOutOfSpaceLeavesNothingBehind)
+{
+    TestDir dir;
+    const QString path = dir.path("clipping.txt");
+    for (const bool killed : { true, false }) {
+        SCOPED_TRACE(killed ? "killed" : "out of space");
+        const ChildEnd end = runWithFileSizeLimit(kChildFileSizeLimit, killed, [&] {
+            return FileOperations::createFile(path, QByteArray(4 * kChildFileSizeLimit, 'x')).ok();
+        });
+        EXPECT_TRUE(killed ? end.signalled : end.status == 1);
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }
 
 } // namespace
