@@ -113,6 +113,72 @@ TEST_P(DropDownloadNames, LandAsOneSafeNameDirectlyInTheFolder)
         EXPECT_EQ(contents("in/" + name), QByteArray("earlier")) << "nothing is overwritten";
 }
 
+QByteArray suggesting(const QString &name)
+{
+    return "attachment; filename*=UTF-8''" + QUrl::toPercentEncoding(name);
+}
+
+QString repeated(const QString &text, int times)
+{
+    return text.repeated(times);
+}
+
+const QString kGrinning = QString::fromUcs4(U"\U0001F600");
+
+INSTANTIATE_TEST_SUITE_P(
+        HostileNames, DropDownloadNames,
+        testing::Values(
+                NameCase{ "rightToLeftOverride",
+                          "/a",
+                          suggesting(QString::fromUtf16(u"invoice\u202Etxt.exe")),
+                          {},
+                          "invoicetxt.exe" },
+                NameCase{ "everyKindOfFormatCharacter",
+                          "/a",
+                          suggesting(QString::fromUcs4(
+                                  U"a\u200Eb\u2066c\u2069d\uFEFFe\u061Cf\U000E0001g\u00AD.txt")),
+                          {},
+                          "abcdefg.txt" },
+                NameCase{ "formatCharactersInTheLink", "/in%E2%80%AEfo", {}, {}, "info" },
+                NameCase{ "tooLongKeepsItsExtension",
+                          "/a",
+                          suggesting(repeated("a", 300) + ".pdf"),
+                          {},
+                          repeated("a", 251) + ".pdf" },
+                NameCase{ "takenAtTheLongestNumbersWithinIt",
+                          "/a",
+                          suggesting(repeated("n", 251) + ".txt"),
+                          { repeated("n", 251) + ".txt" },
+                          repeated("n", 249) + " 2.txt" },
+                NameCase{ "takenAtTheLongestGoesOn",
+                          "/a",
+                          suggesting(repeated("n", 251) + ".txt"),
+                          { repeated("n", 251) + ".txt", repeated("n", 249) + " 2.txt" },
+                          repeated("n", 249) + " 3.txt" },
+                NameCase{ "takenAtTheLongestWithoutExtension",
+                          "/a",
+                          suggesting(repeated("m", 255)),
+                          { repeated("m", 255) },
+                          repeated("m", 253) + " 2" },
+                NameCase{ "cutBetweenTwoByteCharacters",
+                          "/a",
+                          suggesting(repeated(QString(QChar(0xE9)), 200) + ".txt"),
+                          {},
+                          repeated(QString(QChar(0xE9)), 125) + ".txt" },
+                NameCase{ "cutBetweenSurrogatePairs",
+                          "/a",
+                          suggesting("a" + repeated(kGrinning, 100) + ".txt"),
+                          {},
+                          "a" + repeated(kGrinning, 62) + ".txt" },
+                NameCase{ "anExtensionTooLongToKeep",
+                          "/a",
+                          suggesting("a." + repeated("x", 300)),
+                          {},
+                          "a." + repeated("x", 253) },
+                NameCase{
+                        "aLongLinkName", "/" + QByteArray(300, 'l'), {}, {}, repeated("l", 255) }),
+        [](const auto &info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
         Names, DropDownloadNames,
         testing::Values(

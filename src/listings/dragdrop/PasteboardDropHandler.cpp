@@ -75,19 +75,36 @@ std::optional<QString> nameFromLink(const QUrl &url)
     return name;
 }
 
+/// Whether the character only steers how text is shown: control
+/// characters (NUL among them, which no file name can hold) and format
+/// characters, the bidirectional overrides and isolates among them, which
+/// make "invoice\u202Etxt.exe" show as "invoiceexe.txt".
+bool isInvisibleSteering(char32_t character)
+{
+    const auto category = QChar::category(character);
+    return category == QChar::Other_Control || category == QChar::Other_Format
+           || category == QChar::Other_Surrogate;
+}
+
 /// A downloaded file's name comes from the server or the link, both outside
 /// input. It is reduced to one plain name that can only ever land directly
-/// inside the target folder: control characters (NUL among them, which no
-/// file name can hold) are dropped, only what follows the last "/" (or "\",
-/// the separator of names written on Windows) is kept, and what is left
-/// when that is empty, "." or ".." is "download".
+/// inside the target folder and shows as what it is: control and format
+/// characters are dropped, only what follows the last "/" (or "\", the
+/// separator of names written on Windows) is kept, and what is left when
+/// that is empty, "." or ".." is "download".
 QString singleFileName(const QString &name)
 {
     QString cleaned;
     cleaned.reserve(name.size());
-    for (const QChar c : name) {
-        if (c.category() != QChar::Other_Control)
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            if (!isInvisibleSteering(QChar::surrogateToUcs4(c, name.at(i + 1))))
+                cleaned.append(name.mid(i, 2));
+            ++i;
+        } else if (!isInvisibleSteering(c.unicode())) {
             cleaned.append(c);
+        }
     }
     const qsizetype separator = std::max(cleaned.lastIndexOf(QLatin1Char('/')),
                                          cleaned.lastIndexOf(QLatin1Char('\\')));
@@ -102,6 +119,46 @@ QString singleFileName(const QString &name)
     if (cleaned.isEmpty())
         return kFallbackDownloadName;
     return cleaned;
+}
+
+/// The longest file name the file systems take, in bytes of its UTF-8 form.
+constexpr qsizetype kMaximumNameBytes = 255;
+
+qsizetype utf8Length(QStringView text)
+{
+    return text.toUtf8().size();
+}
+
+/// The longest start of the text that takes at most the given bytes in
+/// UTF-8, cut between characters (never inside a surrogate pair).
+QString utf8Prefix(QStringView text, qsizetype bytes)
+{
+    qsizetype used = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const bool pair = text[end].isHighSurrogate() && end + 1 < text.size()
+                          && text[end + 1].isLowSurrogate();
+        const char16_t unit = text[end].unicode();
+        const qsizetype length = pair ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+        if (used + length > bytes)
+            break;
+        used += length;
+        end += pair ? 2 : 1;
+    }
+    return text.left(end).toString();
+}
+
+/// The name made of the base, the suffix (" 2") and the extension, with the
+/// base shortened as far as needed for the whole to fit in a file name.
+/// An extension that leaves no room for the base counts as part of it.
+QString fittedName(const QString &base, const QString &suffix, const QString &extension)
+{
+    // Room for at least one character of any length.
+    constexpr qsizetype kLongestCharacter = 4;
+    const qsizetype tail = utf8Length(suffix) + utf8Length(extension);
+    if (tail + kLongestCharacter <= kMaximumNameBytes)
+        return utf8Prefix(base, kMaximumNameBytes - tail) + suffix + extension;
+    return utf8Prefix(QString(base + extension), kMaximumNameBytes - utf8Length(suffix)) + suffix;
 }
 
 } // namespace
@@ -184,21 +241,19 @@ void PasteboardDropHandler::writeData(const QByteArray &data, const QString &nam
 
 QUrl PasteboardDropHandler::uniqueDestination(const QString &fileName, const QUrl &folder)
 {
-    const QString folderPath = platform::FileURL::standardizedPath(folder);
-    QString candidate = platform::FileURL::appending(folderPath, fileName);
-    if (!platform::FileOperations::itemExists(candidate))
-        return QUrl::fromLocalFile(candidate);
-
     // Only the last extension is split off, and a leading dot does not
     // start one: archive.tar.gz goes on as "archive.tar 2.gz", .hidden as
-    // ".hidden 2".
+    // ".hidden 2". A name too long for the file system, or one that the
+    // number would make too long, gives up the end of its base.
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const bool hasExtension = dot > 0 && dot < fileName.size() - 1;
     const QString base = hasExtension ? fileName.left(dot) : fileName;
     const QString extension = hasExtension ? fileName.mid(dot) : QString();
-    for (qint64 n = 2;; ++n) {
-        candidate = platform::FileURL::appending(
-                folderPath, base + QLatin1Char(' ') + QString::number(n) + extension);
+    const QString folderPath = platform::FileURL::standardizedPath(folder);
+    for (qint64 n = 1;; ++n) {
+        const QString suffix = n == 1 ? QString() : QLatin1Char(' ') + QString::number(n);
+        const QString candidate
+                = platform::FileURL::appending(folderPath, fittedName(base, suffix, extension));
         if (!platform::FileOperations::itemExists(candidate))
             return QUrl::fromLocalFile(candidate);
     }
