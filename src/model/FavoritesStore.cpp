@@ -41,6 +41,10 @@ platform::UserDefaults &defaults()
 FavoritesStore::FavoritesStore(const QUrl &home, QObject *parent)
     : QObject(parent)
     , m_home(home)
+    , m_finderSources(FinderFavoritesReader::sources(
+              platform::FileURL::path(home),
+              QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)))
     , m_finderWatcher(std::make_unique<DirectoryWatcher>())
 {
     // The first value neither writes the key nor reloads.
@@ -50,7 +54,7 @@ FavoritesStore::FavoritesStore(const QUrl &home, QObject *parent)
     const QPointer self(this);
     auto delivery = [self](qint64) {
         if (self && self->m_syncWithFinder)
-            self->reload();
+            self->finderFolderChanged();
     };
     m_cancellable = connect(m_finderWatcher.get(), &DirectoryWatcher::tickChanged, this, delivery);
     // The subscription delivers the counter's current value at once.
@@ -71,9 +75,33 @@ FavoritesStore &FavoritesStore::shared()
 
 QUrl FavoritesStore::finderFolderURL() const
 {
-    return platform::FileURL::folderURL(
-            platform::FileURL::path(m_home)
-            + QStringLiteral("/Library/Application Support/com.apple.sharedfilelist"));
+    using Source = FinderFavoritesReader::Source;
+    const auto present = std::find_if(
+            m_finderSources.begin(), m_finderSources.end(),
+            [](const Source &source) { return platform::FileStamp::of(source.path).exists; });
+    const auto gtk = std::find_if(
+            m_finderSources.begin(), m_finderSources.end(),
+            [](const Source &source) { return source.format == Source::Format::GtkBookmarks; });
+    const auto watched = present != m_finderSources.end() ? present : gtk;
+    if (watched == m_finderSources.end())
+        return {};
+    return platform::FileURL::folderURL(QFileInfo(watched->path).absolutePath());
+}
+
+QList<platform::FileStamp> FavoritesStore::finderStamps() const
+{
+    QList<platform::FileStamp> stamps;
+    for (const auto &source : m_finderSources)
+        stamps.append(platform::FileStamp::of(source.path));
+    return stamps;
+}
+
+void FavoritesStore::finderFolderChanged()
+{
+    // The watched folder holds other files too (the data folder holds many
+    // that change all day); only a change of a favorites file reloads.
+    if (finderStamps() != m_finderStamps)
+        reload();
 }
 
 SidebarItem FavoritesStore::recentsItem()
@@ -213,16 +241,17 @@ void FavoritesStore::reload()
     QList<SidebarItem> items{ recentsItem() };
     const auto symbols = symbolTable(m_home);
     if (m_syncWithFinder) {
-        const auto finder = FinderFavoritesReader::read(
-                FinderFavoritesReader::candidatePaths(platform::FileURL::path(m_home)));
-        if (finder.favorites.isEmpty() && !finder.containsRecents) {
-            setFinderAccessDenied(true);
+        // Stamped before the read: a change in between reloads once more.
+        m_finderStamps = finderStamps();
+        m_finderWatcher->watch(finderFolderURL());
+        const auto finder = FinderFavoritesReader::read(m_finderSources);
+        setFinderAccessDenied(!finder.ok());
+        if (!finder || (finder->favorites.isEmpty() && !finder->containsRecents)) {
             for (const UserBookmark &bookmark : loadUserList())
                 items.append(item(bookmark.url, platform::FileURL::lastPathComponent(bookmark.url),
                                   symbols));
         } else {
-            setFinderAccessDenied(false);
-            for (const auto &favorite : finder.favorites)
+            for (const auto &favorite : finder->favorites)
                 items.append(item(favorite.url, favorite.name, symbols));
         }
     } else {

@@ -9,7 +9,9 @@ class UserDefaults;
 
 /// The paths typed into the go-to field, newest first, kept in the user
 /// defaults; merged on request with the Finder's own go-to history, which is
-/// only ever read.
+/// only ever read. The file managers of this desktop keep no such history:
+/// it comes from the other platform's preferences file when one is present,
+/// and otherwise adds nothing.
 class PathHistoryStore final
 {
 public:

@@ -4,6 +4,7 @@
 #include "settings/UserDefaults.h"
 #include "testing/ManualClock.h"
 
+#include "FileManagerBookmarks.h"
 #include "KeyedArchiveBuilder.h"
 #include "TestEnvironment.h"
 
@@ -14,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+using FileManagerBookmarks::gtkLine;
+using FileManagerBookmarks::href;
 using Item = KeyedArchiveBuilder::FavoriteItem;
 
 void PrintTo(const SidebarItem &item, std::ostream *out)
@@ -61,6 +66,16 @@ void writeFinderFile(const QList<Item> &items)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(KeyedArchiveBuilder::favoritesFile(items));
     ASSERT_TRUE(file.commit());
+}
+
+QString gtkFile()
+{
+    return TestEnvironment::configHome() + "/gtk-3.0/bookmarks";
+}
+
+QString kdeFile()
+{
+    return TestEnvironment::dataHome() + "/user-places.xbel";
 }
 
 class FavoritesStoreTest : public testing::Test
@@ -268,4 +283,148 @@ TEST_F(FavoritesStoreTest, DesktopThroughASymbolicLinkIsJustAFolder)
 {
     ASSERT_TRUE(QFile::link(homePath("Desktop"), homePath("Projects/Desk")));
     EXPECT_EQ(FavoritesStore::symbol(homeURL("Projects/Desk"), homeURL()), "folder");
+}
+
+TEST_F(FavoritesStoreTest, SyncMirrorsGtksBookmarksAndFollowsTheirChanges)
+{
+    QDir().mkpath(homePath("Music"));
+    ASSERT_TRUE(FileManagerBookmarks::save(
+            gtkFile(), gtkLine(homePath("Projects"), "Work") + "sftp://server.example/srv Server\n"
+                               + gtkLine(homePath("Music"), "Tunes")));
+    auto store = makeStore();
+    EXPECT_EQ(store->finderFolderURL(),
+              QUrl::fromLocalFile(TestEnvironment::configHome() + "/gtk-3.0/"));
+    EXPECT_EQ(titles(store->items()).mid(0, 3), QStringList({ "Recents", "Desktop", "Documents" }))
+            << "the user's list while not syncing";
+
+    store->setSyncWithFinder(true);
+    EXPECT_FALSE(store->finderAccessDenied());
+    // A label names the item; the symbol still goes by the folder's path.
+    EXPECT_EQ(
+            store->items(),
+            (QList<SidebarItem>{ FavoritesStore::recentsItem(),
+                                 { homePath("Projects"), "Work", "folder", homeURL("Projects") },
+                                 { homePath("Music"), "Tunes", "music.note", homeURL("Music") } }));
+
+    ASSERT_TRUE(FileManagerBookmarks::save(gtkFile(), gtkLine(homePath("Shared"))
+                                                              + gtkLine(homePath("Desktop"))));
+    ASSERT_TRUE(clock.runUntil(
+            [&] { return store->items().size() == 3 && store->items()[1].title == "Shared"; }));
+    EXPECT_EQ(store->items()[2], (SidebarItem{ homePath("Desktop"), "Desktop",
+                                               "menubar.dock.rectangle", homeURL("Desktop") }));
+
+    // Another file in the folder bumps the watcher but reloads nothing.
+    clock.advance(DirectoryWatcher::coalesceWindow * 2);
+    QSignalSpy changes(store.get(), &FavoritesStore::itemsChanged);
+    const qint64 tick = store->finderWatcher().tick();
+    ASSERT_TRUE(FileManagerBookmarks::save(TestEnvironment::configHome() + "/gtk-3.0/settings.ini",
+                                           "[Settings]\n"));
+    ASSERT_TRUE(clock.runUntil([&] { return store->finderWatcher().tick() > tick; }));
+    clock.advance(DirectoryWatcher::coalesceWindow * 2);
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST_F(FavoritesStoreTest, SyncMirrorsKdesPlacesWhenGtkHasNoBookmarks)
+{
+    QDir().mkpath(homePath("Downloads"));
+    ASSERT_TRUE(FileManagerBookmarks::save(
+            kdeFile(), FileManagerBookmarks::kdePlaces({
+                               { href(homePath()), "Home", false, true },
+                               { href(homePath("Desktop")), "Desktop", true, true },
+                               { href(homePath("Downloads")), "Downloads", false, true },
+                               { "trash:/", "Trash", false, true },
+                               { "remote:/", "Network", false, true },
+                               { href(homePath("Projects")), "Projects", false, false },
+                               { href(homePath("Shared")), "Shared", true, false },
+                       })));
+    EXPECT_TRUE(defaults().setBool(FavoritesStore::syncWithFinderKey, true));
+    auto store = makeStore();
+    EXPECT_EQ(store->finderFolderURL(), QUrl::fromLocalFile(TestEnvironment::dataHome() + "/"));
+    EXPECT_FALSE(store->finderAccessDenied());
+    EXPECT_EQ(store->items(), (QList<SidebarItem>{ FavoritesStore::recentsItem(),
+                                                   { homePath(), "Home", "house", homeURL() },
+                                                   { homePath("Downloads"), "Downloads",
+                                                     "arrow.down.circle", homeURL("Downloads") },
+                                                   { homePath("Projects"), "Projects", "folder",
+                                                     homeURL("Projects") } }));
+
+    // The data folder changes all day; only a change of the places file
+    // reloads, and a new file of the format that goes first takes over.
+    clock.advance(DirectoryWatcher::coalesceWindow * 2);
+    QSignalSpy changes(store.get(), &FavoritesStore::itemsChanged);
+    const qint64 tick = store->finderWatcher().tick();
+    ASSERT_TRUE(FileManagerBookmarks::save(TestEnvironment::dataHome() + "/recently-used.xbel",
+                                           "<xbel/>"));
+    ASSERT_TRUE(clock.runUntil([&] { return store->finderWatcher().tick() > tick; }));
+    clock.advance(DirectoryWatcher::coalesceWindow * 2);
+    EXPECT_EQ(changes.count(), 0);
+
+    ASSERT_TRUE(FileManagerBookmarks::save(
+            kdeFile(), FileManagerBookmarks::kdePlaces({ { href(homePath("Shared")), "Team" } })));
+    ASSERT_TRUE(clock.runUntil([&] { return store->items().size() == 2; }));
+    EXPECT_EQ(store->items()[1].title, "Team");
+
+    ASSERT_TRUE(FileManagerBookmarks::save(gtkFile(), gtkLine(homePath("Projects"))));
+    store->setSyncWithFinder(true);
+    EXPECT_EQ(titles(store->items()), QStringList({ "Recents", "Projects" }));
+    EXPECT_EQ(store->finderFolderURL(),
+              QUrl::fromLocalFile(TestEnvironment::configHome() + "/gtk-3.0/"));
+    EXPECT_EQ(store->finderWatcher().watchedURL(), store->finderFolderURL());
+}
+
+TEST_F(FavoritesStoreTest, AccessIsDeniedOnlyWhenTheFileIsThereButCannotBeRead)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> make;
+        bool denied;
+        QStringList titles;
+    };
+    const QList<Case> cases{
+        { "no favorites file at all", [] {}, false, { "Recents", "Desktop", "Documents" } },
+        { "an empty bookmarks file",
+          [] { ASSERT_TRUE(FileManagerBookmarks::save(gtkFile(), "")); },
+          false,
+          { "Recents", "Desktop", "Documents" } },
+        { "bookmarks of remote places only",
+          [] { ASSERT_TRUE(FileManagerBookmarks::save(gtkFile(), "smb://nas/share NAS\n")); },
+          false,
+          { "Recents", "Desktop", "Documents" } },
+        { "GTK's Recents entry alone",
+          [] { ASSERT_TRUE(FileManagerBookmarks::save(gtkFile(), "recent:///\n")); },
+          false,
+          { "Recents" } },
+        { "a bookmarks file without permission",
+          [] {
+              ASSERT_TRUE(FileManagerBookmarks::save(gtkFile(), gtkLine(homePath("Projects"))));
+              ASSERT_TRUE(QFile::setPermissions(gtkFile(), QFileDevice::WriteOwner));
+          },
+          true,
+          { "Recents", "Desktop", "Documents" } },
+        { "a named pipe in place of the bookmarks",
+          [] {
+              QDir().mkpath(QFileInfo(gtkFile()).absolutePath());
+              ASSERT_EQ(::mkfifo(QFile::encodeName(gtkFile()).constData(), 0600), 0);
+          },
+          true,
+          { "Recents", "Desktop", "Documents" } },
+        { "a places file without permission",
+          [] {
+              ASSERT_TRUE(
+                      FileManagerBookmarks::save(kdeFile(), FileManagerBookmarks::kdePlaces({})));
+              ASSERT_TRUE(QFile::setPermissions(kdeFile(), QFileDevice::WriteOwner));
+          },
+          true,
+          { "Recents", "Desktop", "Documents" } },
+    };
+    for (const Case &c : cases) {
+        c.make();
+        EXPECT_TRUE(defaults().setBool(FavoritesStore::syncWithFinderKey, true));
+        auto store = makeStore();
+        EXPECT_EQ(store->finderAccessDenied(), c.denied) << c.what;
+        EXPECT_EQ(titles(store->items()).mid(0, 3), c.titles) << c.what;
+        QFile::remove(gtkFile());
+        QFile::remove(kdeFile());
+    }
 }

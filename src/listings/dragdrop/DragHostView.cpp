@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/MainQueue.h"
 #include "core/NotificationCenter.h"
+#include "desktop/DesktopNames.h"
 #include "desktop/DragSession.h"
 #include "desktop/Keyboard.h"
 #include "desktop/Pasteboard.h"
@@ -151,7 +152,8 @@ std::unique_ptr<QMenu> DragHostView::menu()
     if (!m_url)
         return nullptr;
     auto menu = std::make_unique<QMenu>();
-    menu->addAction(QStringLiteral("Reveal in Finder"), this, &DragHostView::revealInFinder);
+    menu->addAction(QStringLiteral("Reveal in %1").arg(platform::DesktopNames::fileManager()), this,
+                    &DragHostView::revealInFinder);
     menu->addAction(QStringLiteral("Copy Path"), this, &DragHostView::copyPath);
     menu->addAction(QStringLiteral("Open Terminal Here"), this, &DragHostView::openTerminalHere);
     const QList<QAction *> extras = m_extraMenuItems();

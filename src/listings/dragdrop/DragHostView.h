@@ -79,9 +79,10 @@ public:
     /// ended without an operation does nothing.
     static void draggingSessionEnded(const std::optional<QUrl> &url, Qt::DropAction operation);
 
-    /// The item menu, built afresh: "Reveal in Finder", "Copy Path", "Open
-    /// Terminal Here", then a separator and the extra items when there are
-    /// any. None without a URL.
+    /// The item menu, built afresh: "Reveal in <file manager>" (the
+    /// desktop's, "Reveal in Files" without one), "Copy Path", "Open Terminal
+    /// Here", then a separator and the extra items when there are any. None
+    /// without a URL.
     std::unique_ptr<QMenu> menu();
 
 public Q_SLOTS:

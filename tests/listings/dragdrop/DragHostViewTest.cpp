@@ -1,6 +1,7 @@
 #include "FolderDidChange.h"
 #include "QtPrinters.h"
 #include "TestDir.h"
+#include "TestEnvironment.h"
 #include "core/NotificationCenter.h"
 #include "desktop/DragSession.h"
 #include "desktop/Keyboard.h"
@@ -15,7 +16,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDrag>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -40,6 +44,11 @@ class DragHostViewTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // The user's file manager, which the menu names.
+        writeFile(TestEnvironment::configHome() + "/mimeapps.list",
+                  "[Default Applications]\ninode/directory=nemo.desktop;\n");
+        writeFile(TestEnvironment::dataHome() + "/applications/nemo.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Nemo\nExec=nemo %U\n");
         InAppDropLatch::setArmed(false);
         m_window.resize(200, 100);
         m_host = FileDragHost(
@@ -52,6 +61,14 @@ protected:
         m_host->setGeometry(10, 10, 120, 40);
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+    }
+
+    static void writeFile(const QString &path, const QByteArray &contents)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
     }
 
     void drag(QPoint from, QPoint to)
@@ -319,8 +336,7 @@ TEST_F(DragHostViewTest, TheMenuHoldsTheThreeItemsThenTheOwnersExtras)
 {
     std::unique_ptr<QMenu> menu = m_host->menu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(titles(*menu),
-              (QStringList{ "Reveal in Finder", "Copy Path", "Open Terminal Here" }));
+    EXPECT_EQ(titles(*menu), (QStringList{ "Reveal in Nemo", "Copy Path", "Open Terminal Here" }));
 
     QObject owner;
     QPointer<QAction> owned = new QAction(QStringLiteral("Owned"), &owner);
@@ -332,13 +348,27 @@ TEST_F(DragHostViewTest, TheMenuHoldsTheThreeItemsThenTheOwnersExtras)
         return QList<QAction *>{ owned, loose };
     });
     menu = m_host->menu();
-    EXPECT_EQ(titles(*menu), (QStringList{ "Reveal in Finder", "Copy Path", "Open Terminal Here",
+    EXPECT_EQ(titles(*menu), (QStringList{ "Reveal in Nemo", "Copy Path", "Open Terminal Here",
                                            "---", "Owned", "New Folder" }));
     loose->trigger();
     EXPECT_EQ(triggered, 1);
     menu.reset();
     EXPECT_TRUE(loose.isNull()) << "the menu owns the extra items it was handed";
     EXPECT_FALSE(owned.isNull());
+}
+
+TEST_F(DragHostViewTest, WithoutAFileManagerTheMenuRevealsInFiles)
+{
+    ASSERT_TRUE(QFile::remove(TestEnvironment::configHome() + "/mimeapps.list"));
+    // No system folders either, whatever this machine has installed.
+    const QByteArray configDirs = qgetenv("XDG_CONFIG_DIRS");
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(TestEnvironment::home() + "/etc"));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(TestEnvironment::home() + "/usr"));
+    const QStringList shown = titles(*m_host->menu());
+    qputenv("XDG_CONFIG_DIRS", configDirs);
+    qputenv("XDG_DATA_DIRS", dataDirs);
+    EXPECT_EQ(shown, (QStringList{ "Reveal in Files", "Copy Path", "Open Terminal Here" }));
 }
 
 TEST_F(DragHostViewTest, ASecondaryClickShowsTheMenu)
@@ -348,8 +378,7 @@ TEST_F(DragHostViewTest, ASecondaryClickShowsTheMenu)
     QApplication::sendEvent(m_host, &event);
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(titles(*menu),
-              (QStringList{ "Reveal in Finder", "Copy Path", "Open Terminal Here" }));
+    EXPECT_EQ(titles(*menu), (QStringList{ "Reveal in Nemo", "Copy Path", "Open Terminal Here" }));
     QPointer<QMenu> guard(menu);
     menu->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }));
