@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using platform::FakePreferences;
 using platform::PropertyList;
 using platform::PropertyListWriter;
@@ -99,4 +101,21 @@ TEST(PathHistoryStore, ReadsTheFindersHistoryFromItsPreferencesFile)
         EXPECT_EQ(PathHistoryStore::shared().combined(),
                   QStringList({ "~/Desktop", "/Applications" }));
     }
+}
+
+TEST(PathHistoryStore, WithoutARegularPreferencesFileTheMergeAddsNothing)
+{
+    const QString folder = TestEnvironment::home() + "/Library/Preferences";
+    const QString path = folder + "/com.apple.finder.plist";
+    PathHistoryStore::shared().record("/own");
+    EXPECT_EQ(PathHistoryStore::shared().combined(), QStringList{ "/own" }) << "no file";
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // A named pipe is refused without waiting for a writer; a folder is no
+    // preferences file either.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_EQ(PathHistoryStore::shared().combined(), QStringList{ "/own" }) << "a named pipe";
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_EQ(PathHistoryStore::shared().combined(), QStringList{ "/own" }) << "a folder";
 }

@@ -1,10 +1,10 @@
 #include "settings/Preferences.h"
 
 #include "core/ScopedOverride.h"
+#include "files/RegularFile.h"
 #include "formats/PropertyList.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace platform {
 
@@ -19,12 +19,14 @@ Result<std::optional<QVariant>> Preferences::appValue(const QString &key, const 
     if (const auto *stand = OverrideSlot<Override>::current())
         return stand->appValue(key, domain);
     const QString path = domainFilePath(domain);
-    QFile file(path);
-    if (!file.exists())
+    // Only a regular file is opened: a named pipe planted there would
+    // otherwise hold the caller until someone writes to it.
+    const auto data = RegularFile::read(path);
+    if (!data)
+        return fail(QStringLiteral("%1: %2").arg(path, data.error()));
+    if (!data->has_value())
         return std::optional<QVariant>();
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    const auto values = PropertyList::read(file.readAll());
+    const auto values = PropertyList::read(**data);
     if (!values)
         return fail(QStringLiteral("%1: %2").arg(path, values.error()));
     if (values->typeId() != QMetaType::QVariantMap)
