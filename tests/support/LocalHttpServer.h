@@ -9,6 +9,9 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <algorithm>
+#include <memory>
+
 /// A small HTTP/1.1 server on 127.0.0.1 for download tests: it answers GET
 /// requests from a table of canned responses (404 for any other path) and
 /// closes each connection after its one response. It runs on the thread
@@ -51,6 +54,18 @@ public:
         m_routes.insert(encodedPath, response);
     }
 
+    /// Answers requests for the path with a body of the given length, made
+    /// as fast as the client takes it: the server keeps at most a small
+    /// amount waiting in its socket, so what it has sent is what the
+    /// client's side took in.
+    void routeStream(const QByteArray &encodedPath, qint64 length)
+    {
+        m_streams.insert(encodedPath, length);
+    }
+
+    /// The body bytes of streamed responses that left this server so far.
+    qint64 streamedBytes() const { return m_streamed; }
+
     int requestCount() const { return m_requests; }
 
 private:
@@ -72,7 +87,10 @@ private:
             m_pending.remove(socket);
             ++m_requests;
             const QByteArray path = requestLine.size() >= 2 ? requestLine[1] : QByteArray("/");
-            respond(socket, m_routes.value(path, Response{ 404, {}, "not found" }));
+            if (m_streams.contains(path))
+                stream(socket, m_streams.value(path));
+            else
+                respond(socket, m_routes.value(path, Response{ 404, {}, "not found" }));
         });
     }
 
@@ -88,7 +106,33 @@ private:
         socket->disconnectFromHost();
     }
 
+    void stream(QTcpSocket *socket, qint64 length)
+    {
+        static constexpr qint64 chunkSize = 64 * 1024;
+        static constexpr qint64 waitingAtMost = 4 * chunkSize;
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(length)
+                      + "\r\nConnection: close\r\n\r\n");
+        const auto left = std::make_shared<qint64>(length);
+        const QByteArray chunk(chunkSize, 's');
+        auto topUp = [socket, left, chunk] {
+            while (*left > 0 && socket->bytesToWrite() < waitingAtMost) {
+                const qint64 size = std::min<qint64>(*left, chunk.size());
+                socket->write(chunk.constData(), size);
+                *left -= size;
+            }
+            if (*left == 0 && socket->bytesToWrite() == 0)
+                socket->disconnectFromHost();
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, topUp](qint64 written) {
+            m_streamed += written;
+            topUp();
+        });
+        topUp();
+    }
+
     QTcpServer m_server;
+    QHash<QByteArray, qint64> m_streams;
+    qint64 m_streamed{ 0 };
     QHash<QByteArray, Response> m_routes;
     QHash<QTcpSocket *, QByteArray> m_pending;
     int m_requests{ 0 };

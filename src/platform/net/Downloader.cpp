@@ -231,7 +231,12 @@ void Downloader::start(const Job &job)
     QNetworkRequest request(job.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    // HTTP/1.1 only: its reading stops while the reply's read buffer is
+    // full, which holds the server back through TCP; an HTTP/2 stream would
+    // go on being read whatever the reply has taken from it.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     QNetworkReply *reply = m_manager->get(request);
+    reply->setReadBufferSize(kReadBufferSize);
     auto writeFailed = std::make_shared<bool>(false);
 
     // The body goes straight to disk as it arrives, so a large download

@@ -20,6 +20,9 @@ namespace platform {
 
 /// Downloads URLs to temporary files on a thread of its own, where its
 /// network manager lives. Redirects are followed, except from https to http.
+/// The body goes to the file as it arrives through a small read buffer, so
+/// a download's memory stays bounded however fast the server sends and
+/// however slowly the file is written.
 class Downloader
 {
 public:
@@ -34,6 +37,10 @@ public:
         /// mislead, which the caller must reduce to a safe name itself.
         std::optional<QString> suggestedFilename;
     };
+
+    /// How much of a body may wait in memory between the network and the
+    /// file.
+    static constexpr qint64 kReadBufferSize = 64 * 1024;
 
     /// What a completion hands to the main queue; empty for nothing.
     using MainQueueBlock = std::function<void()>;

@@ -7,7 +7,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QThread>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +214,123 @@ TEST_F(DownloaderTest, CompletionCanKeepTheFileByMovingIt)
     QFile file(kept);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+}
+
+TEST_F(DownloaderTest, TheMainQueueGetsTheCompletionsBlockOnlyWhileTheOwnerLives)
+{
+    m_server.route("/a", { 200, {}, "a" });
+    Downloader downloader;
+    struct Run
+    {
+        bool ranOnMainThread{ false };
+        bool ran{ false };
+    };
+    for (const bool ownerLives : { true, false }) {
+        SCOPED_TRACE(ownerLives ? "owner lives" : "owner gone");
+        auto owner = std::make_unique<QObject>();
+        auto run = std::make_shared<Run>();
+        downloader.download(m_server.url("/a"), owner.get(),
+                            [run](const platform::Result<Downloader::Download> &)
+                                    -> Downloader::MainQueueBlock {
+                                return [run] {
+                                    run->ran = true;
+                                    run->ranOnMainThread = platform::MainQueue::isMainThread();
+                                };
+                            });
+        if (!ownerLives)
+            owner.reset();
+        ASSERT_TRUE(waitFor(downloader));
+        QCoreApplication::processEvents();
+        m_clock.runPending();
+        EXPECT_EQ(run->ran, ownerLives);
+        EXPECT_EQ(run->ranOnMainThread, ownerLives);
+    }
+}
+
+/// The process's resident set, and its peak since the last reset, in bytes.
+struct ResidentSet
+{
+    static qint64 field(const char *name)
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith(name))
+                return line.mid(qstrlen(name)).trimmed().split(' ').first().toLongLong() * 1024;
+        }
+        return -1;
+    }
+    static qint64 current() { return field("VmRSS:"); }
+    static qint64 peak() { return field("VmHWM:"); }
+    /// Makes the peak start again from the current size.
+    static bool resetPeak()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    }
+};
+
+TEST_F(DownloaderTest, AFastServerCannotFillMemoryWhileTheFileFallsBehind)
+{
+    // A body far larger than anything that may wait in memory, sent as fast
+    // as the download takes it in.
+    constexpr qint64 kBody = qint64(64) * 1024 * 1024 * 1024;
+    constexpr qint64 kFault = 512 * 1024 * 1024;
+    constexpr qint64 kBound = 32 * 1024 * 1024;
+    m_server.routeStream("/endless", kBody);
+    m_server.route("/small", { 200, {}, "small" });
+    Downloader downloader;
+    downloader.download(
+            m_server.url("/endless"), qApp,
+            [](const platform::Result<Downloader::Download> &) -> Downloader::MainQueueBlock {
+                return {};
+            });
+    ASSERT_TRUE(m_clock.runUntil([&] { return m_server.streamedBytes() > 4 * 1024 * 1024; }));
+
+    // Downloads share one thread, so a completion that takes its time (a
+    // large file moved to another disk) holds up the writing of the other
+    // download's body, just as a slow disk does. Meanwhile the server goes
+    // on sending for as long as the download's side takes the bytes in.
+    QSemaphore stalled;
+    QSemaphore release;
+    downloader.download(
+            m_server.url("/small"), qApp,
+            [&](const platform::Result<Downloader::Download> &) -> Downloader::MainQueueBlock {
+                stalled.release();
+                release.tryAcquire(1, 60'000);
+                return {};
+            });
+    ASSERT_TRUE(m_clock.runUntil([&] { return stalled.available() > 0; }));
+    const qint64 sentBefore = m_server.streamedBytes();
+    const qint64 residentBefore = ResidentSet::current();
+    const bool peakTracked = ResidentSet::resetPeak();
+
+    // Streams for a few seconds, or until far more than the bound went out.
+    m_clock.runUntil([&] { return m_server.streamedBytes() - sentBefore > kFault; }, 3000);
+    const qint64 taken = m_server.streamedBytes() - sentBefore;
+    const qint64 growth = ResidentSet::peak() - residentBefore;
+    release.release();
+
+    EXPECT_LT(taken, kBound) << "taken in while nothing was written: " << taken / 1024 << " KiB";
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The address sanitizer keeps freed memory aside, so the resident set
+    // says nothing there.)
+    if (peakTracked) {
+        EXPECT_LT(growth, kBound) << "resident set grew by " << growth / 1024 << " KiB";
+    }
+#else
+    Q_UNUSED(growth);
+    Q_UNUSED(peakTracked);
+#endif
+    std::printf("[   INFO   ] while the file fell behind: %lld KiB taken in, resident set "
+                "+%lld KiB\n",
+                static_cast<long long>(taken / 1024), static_cast<long long>(growth / 1024));
+
+    // Writing resumes once the thread is free again.
+    const qint64 resumedAt = m_server.streamedBytes();
+    EXPECT_TRUE(
+            m_clock.runUntil([&] { return m_server.streamedBytes() > resumedAt + 2 * kBound; }));
 }
 
 } // namespace
