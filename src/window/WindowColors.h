@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+/// The colours the browser window is drawn in, from the palette: the accent
+/// is the highlight, the label styles are the text colour at falling
+/// opacities.
+class WindowColors
+{
+public:
+    static QColor accent(const QPalette &palette) { return palette.color(QPalette::Highlight); }
+    static QColor windowBackground(const QPalette &palette)
+    {
+        return palette.color(QPalette::Window);
+    }
+    static QColor controlBackground(const QPalette &palette)
+    {
+        return palette.color(QPalette::Base);
+    }
+    static QColor primary(const QPalette &palette) { return palette.color(QPalette::WindowText); }
+    static QColor secondary(const QPalette &palette) { return withAlpha(primary(palette), 0.55); }
+    static QColor tertiary(const QPalette &palette) { return withAlpha(primary(palette), 0.3); }
+    static QColor separator(const QPalette &palette) { return withAlpha(primary(palette), 0.15); }
+
+    static QColor withAlpha(QColor color, qreal alpha)
+    {
+        color.setAlphaF(float(color.alphaF() * alpha));
+        return color;
+    }
+};
