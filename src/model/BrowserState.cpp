@@ -1,6 +1,7 @@
 #include "BrowserState.h"
 
 #include "RealHome.h"
+#include "core/MainThread.h"
 
 BrowserState::BrowserState(const QUrl &start, QObject *parent)
     : QObject(parent)
@@ -15,54 +16,63 @@ BrowserState &BrowserState::shared()
 
 void BrowserState::setCurrentURL(const QUrl &url)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     m_currentURL = url;
     Q_EMIT currentURLChanged(m_currentURL);
 }
 
 void BrowserState::setViewMode(ViewMode mode)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     m_viewMode = mode;
     Q_EMIT viewModeChanged(m_viewMode);
 }
 
 void BrowserState::setSearchText(const QString &text)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     m_searchText = text;
     Q_EMIT searchTextChanged(m_searchText);
 }
 
 void BrowserState::setSortKey(SortKey key)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     m_sortKey = key;
     Q_EMIT sortKeyChanged(m_sortKey);
 }
 
 void BrowserState::setSortAscending(bool ascending)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     m_sortAscending = ascending;
     Q_EMIT sortAscendingChanged(m_sortAscending);
 }
 
 void BrowserState::setSelection(const std::optional<QUrl> &url)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     m_selection = url;
     Q_EMIT selectionChanged(m_selection);
 }
 
 void BrowserState::setSelectedURLs(const QSet<QUrl> &urls)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     m_selectedURLs = urls;
     Q_EMIT selectedURLsChanged(m_selectedURLs);
 }
 
 void BrowserState::clearSelections()
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     setSelection(std::nullopt);
     setSelectedURLs({});
 }
 
 void BrowserState::navigate(const QUrl &url)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     if (url == m_currentURL)
         return;
     m_backStack.append(m_currentURL);
@@ -73,6 +83,7 @@ void BrowserState::navigate(const QUrl &url)
 
 void BrowserState::goBack()
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     if (m_backStack.isEmpty())
         return;
     const QUrl previous = m_backStack.takeLast();
@@ -83,6 +94,7 @@ void BrowserState::goBack()
 
 void BrowserState::goForward()
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     if (m_forwardStack.isEmpty())
         return;
     const QUrl next = m_forwardStack.takeLast();
@@ -93,12 +105,14 @@ void BrowserState::goForward()
 
 void BrowserState::selectSingle(const QUrl &url)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     setSelection(url);
     setSelectedURLs({ url });
 }
 
 void BrowserState::toggleSelection(const QUrl &url)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     auto urls = m_selectedURLs;
     if (urls.contains(url)) {
         urls.remove(url);
@@ -114,6 +128,7 @@ void BrowserState::toggleSelection(const QUrl &url)
 
 void BrowserState::extendSelection(const QUrl &url, const QList<QUrl> &order)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     if (!m_selection) {
         selectSingle(url);
         return;

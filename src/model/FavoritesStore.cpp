@@ -5,6 +5,7 @@
 #include "SettingsWriteLog.h"
 #include "SmartFolders.h"
 #include "core/FileURL.h"
+#include "core/MainThread.h"
 #include "formats/Bookmarks.h"
 #include "settings/UserDefaults.h"
 
@@ -172,6 +173,7 @@ QString FavoritesStore::symbol(const QUrl &url, const QUrl &home)
 
 void FavoritesStore::setSyncWithFinder(bool sync)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     m_syncWithFinder = sync;
     SettingsWriteLog::report(defaults().setBool(syncWithFinderKey, sync));
     Q_EMIT syncWithFinderChanged(m_syncWithFinder);
@@ -180,12 +182,14 @@ void FavoritesStore::setSyncWithFinder(bool sync)
 
 void FavoritesStore::setFinderAccessDenied(bool denied)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     m_finderAccessDenied = denied;
     Q_EMIT finderAccessDeniedChanged(m_finderAccessDenied);
 }
 
 void FavoritesStore::setItems(const QList<SidebarItem> &items)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     m_items = items;
     Q_EMIT itemsChanged(m_items);
 }
@@ -264,6 +268,7 @@ void FavoritesStore::reload()
 
 void FavoritesStore::remove(const SidebarItem &removed)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     if (m_syncWithFinder)
         return;
     QList<UserBookmark> list = loadUserList();

@@ -1,6 +1,7 @@
 #include "PathHistoryStore.h"
 
 #include "SettingsWriteLog.h"
+#include "core/MainThread.h"
 #include "settings/Preferences.h"
 #include "settings/UserDefaults.h"
 
@@ -29,6 +30,7 @@ QStringList PathHistoryStore::stored() const
 
 void PathHistoryStore::record(const QString &text)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return;

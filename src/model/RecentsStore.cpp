@@ -1,6 +1,7 @@
 #include "RecentsStore.h"
 
 #include "core/MainQueue.h"
+#include "core/MainThread.h"
 #include "files/FileSystem.h"
 #include "search/MetadataQuery.h"
 
@@ -70,6 +71,7 @@ bool RecentsStore::isPackage(const QString &path)
 
 void RecentsStore::start()
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     if (m_isActive)
         return;
     setActive(true);

@@ -1,6 +1,7 @@
 #include "ThumbnailCache.h"
 
 #include "core/MainQueue.h"
+#include "core/MainThread.h"
 #include "images/ThumbnailGenerator.h"
 
 #include <QGuiApplication>
@@ -298,6 +299,7 @@ ThumbnailCache::Request ThumbnailCache::load(const QUrl &url, qreal size, qreal 
                                              platform::TaskOwner owner, Completion completion,
                                              Priority priority)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     Q_ASSERT(platform::MainQueue::isMainThread());
     if (!(scale > 0))
         scale = defaultScale();

@@ -1,6 +1,7 @@
 #include "ToastCenter.h"
 
 #include "core/MainQueue.h"
+#include "core/MainThread.h"
 
 #include <QPointer>
 
@@ -22,12 +23,14 @@ ToastCenter &ToastCenter::shared()
 
 void ToastCenter::setCurrent(const std::optional<Toast> &toast)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     m_current = toast;
     Q_EMIT currentChanged(m_current);
 }
 
 void ToastCenter::show(const QString &message, const QString &icon)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     setCurrent(Toast{ QUuid::createUuid(), icon, message });
     if (m_dismissWork)
         m_dismissWork->cancel();

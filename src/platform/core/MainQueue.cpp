@@ -1,5 +1,6 @@
 #include "core/MainQueue.h"
 
+#include "core/MainThread.h"
 #include "core/ScopedOverride.h"
 
 #include <QCoreApplication>
@@ -66,6 +67,7 @@ void MainQueue::async(const WorkItemRef &item)
 
 void MainQueue::asyncAfter(Duration delay, std::function<void()> block)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     scheduler()->schedule(std::max(delay, Duration::zero()), std::move(block));
 }
 
@@ -76,11 +78,13 @@ void MainQueue::asyncAfter(Duration delay, const WorkItemRef &item)
 
 Duration MainQueue::now()
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     return scheduler()->now();
 }
 
 QDateTime MainQueue::currentDate()
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     return scheduler()->currentDate();
 }
 

@@ -1,5 +1,7 @@
 #include "core/NotificationCenter.h"
 
+#include "core/MainThread.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -52,6 +54,7 @@ NotificationCenter &NotificationCenter::workspaceCenter()
 ObserverToken NotificationCenter::addObserver(const QString &name, Handler handler,
                                               const QObject *context)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     const auto id = m_nextId++;
     m_observers.push_back({ id, name, std::make_shared<Handler>(std::move(handler)),
                             QPointer<const QObject>(context), context != nullptr });
@@ -60,12 +63,14 @@ ObserverToken NotificationCenter::addObserver(const QString &name, Handler handl
 
 void NotificationCenter::removeObserver(std::uint64_t id)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     std::erase_if(m_observers, [id](const Observer &o) { return o.id == id; });
 }
 
 void NotificationCenter::post(const QString &name, const QVariant &object,
                               const QVariantMap &userInfo)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     const Notification notification{ name, object, userInfo };
     // Observers may add or remove observers while being notified: deliver to
     // a snapshot, skipping any that were removed on the way.

@@ -1,6 +1,7 @@
 #include "settings/UserDefaults.h"
 
 #include "core/Log.h"
+#include "core/MainThread.h"
 #include "core/NotificationCenter.h"
 
 #include <QDateTime>
@@ -317,6 +318,7 @@ bool UserDefaults::isStorable(const QVariant &value)
 
 Status UserDefaults::set(const QString &key, const QVariant &value)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     if (!value.isValid())
         return remove(key);
     if (!isStorable(value))
@@ -328,6 +330,7 @@ Status UserDefaults::set(const QString &key, const QVariant &value)
 
 Status UserDefaults::remove(const QString &key)
 {
+    QUADDLE_ASSERT_MAIN_THREAD();
     m_values.remove(key);
     return changed();
 }
