@@ -18,6 +18,8 @@ RecentsStore::RecentsStore(std::unique_ptr<platform::MetadataQuery> query, QObje
     m_query->setSortDescriptors(
             { { Attribute::lastUsedDate, false }, { Attribute::contentChangeDate, false } });
     m_query->setSearchScopes({ platform::MetadataQuery::userHomeScope() });
+    m_query->setResultFilter(&RecentsStore::acceptResult);
+    m_query->setResultLimit(resultLimit);
 
     auto &center = platform::NotificationCenter::defaultCenter();
     auto fromQuery = [this](const platform::Notification &notification) {
@@ -104,30 +106,36 @@ void RecentsStore::queryUpdated()
     m_query->enableUpdates();
 }
 
+bool RecentsStore::acceptResult(platform::MetadataItem &item)
+{
+    const QString &path = item.path;
+    if (path.isEmpty())
+        return false;
+    const QString libraryPrefix = QDir::homePath() + QStringLiteral("/Library/");
+    if (path.startsWith(libraryPrefix) || path.contains(QStringLiteral("/.Trash/"))
+        || QFileInfo(path).fileName().startsWith(QLatin1Char('.')))
+        return false;
+    item.resourceValues
+            = platform::FileSystem::resourceValues(QUrl::fromLocalFile(path)).toOptional();
+    // Plain folders are left out; packages stay, as single items.
+    return !(item.resourceValues && item.resourceValues->isDirectory && !isPackage(path));
+}
+
 void RecentsStore::publishResults()
 {
-    const QString libraryPrefix = QDir::homePath() + QStringLiteral("/Library/");
     QList<FileEntry> entries;
     for (const auto &item : m_query->results()) {
         if (entries.size() >= resultLimit)
             break;
         const QString &path = item.path;
-        if (path.isEmpty())
-            continue;
-        if (path.startsWith(libraryPrefix) || path.contains(QStringLiteral("/.Trash/"))
-            || QFileInfo(path).fileName().startsWith(QLatin1Char('.')))
-            continue;
-        const QUrl fileURL = QUrl::fromLocalFile(path);
-        const auto values = platform::FileSystem::resourceValues(fileURL);
+        const auto &values = item.resourceValues;
         const bool isDirectory = values && values->isDirectory;
-        if (isDirectory && !isPackage(path))
-            continue;
 
         FileEntry entry;
         // Packages are folders on disk and carry a folder URL's slash.
         entry.url = isDirectory && !path.endsWith(QLatin1Char('/'))
                             ? QUrl::fromLocalFile(path + QLatin1Char('/'))
-                            : fileURL;
+                            : QUrl::fromLocalFile(path);
         entry.isDirectory = isDirectory;
         entry.size = 0;
         if (values) {

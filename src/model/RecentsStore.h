@@ -10,12 +10,15 @@
 
 namespace platform {
 class MetadataQuery;
-}
+struct MetadataItem;
+} // namespace platform
 
 /// The Recents location's contents: a live metadata query over the home
 /// folder for items changed within the last year, most recently used first,
 /// republished as at most 100 entries whenever the query finishes gathering
 /// or reports an update. Once started the query runs for the rest of the run.
+/// The query filters its results and reads their resource values on its
+/// worker thread, so publishing touches no disk.
 class RecentsStore : public QObject
 {
     Q_OBJECT
@@ -45,6 +48,11 @@ public:
     /// whose name ends in one of packageExtensions().
     static bool isPackage(const QString &path);
     static const QStringList &packageExtensions();
+
+    /// Whether a result of the query is listed: not in the home folder's
+    /// Library, not in a Trash, not a dot name, not a plain folder. Reads
+    /// the item's resource values into it. Safe on any thread.
+    static bool acceptResult(platform::MetadataItem &item);
 
 Q_SIGNALS:
     void entriesChanged(const QList<FileEntry> &entries);

@@ -58,6 +58,18 @@ QStringList relativePaths(const QList<FileEntry> &entries)
     return paths;
 }
 
+/// Lets the query see the kernel's events and its gathering time pass, in
+/// virtual time, until the predicate holds.
+bool settle(platform::ManualClock &clock, const std::function<bool()> &predicate)
+{
+    for (int round = 0; round < 100; ++round) {
+        if (clock.runUntil(predicate, 50))
+            return true;
+        clock.advance(MetadataQuery::updateLatency);
+    }
+    return false;
+}
+
 class RecentsStoreTest : public testing::Test
 {
 protected:
@@ -172,12 +184,30 @@ TEST_F(RecentsStoreTest, CrawledHomeOrderedByUseWithinTheYear)
             relativePaths(store.entries()),
             QStringList({ "Documents/opened.txt", "Documents/notes.txt", "Documents/report.txt" }));
 
-    // A file changed after the start appears with the next update.
+    // A file changed after the start appears with the next update, which
+    // comes from the folders' kernel events without a new crawl.
+    ASSERT_TRUE(store.query().isFollowingChanges());
     makeHomeFile("Desktop/new.txt", now);
-    clock.advance(MetadataQuery::refreshInterval);
-    ASSERT_TRUE(clock.runUntil([&] { return store.entries().size() == 4; }));
+    ASSERT_TRUE(settle(clock, [&] { return store.entries().size() == 4; }));
     EXPECT_EQ(relativePaths(store.entries()).mid(0, 2),
               QStringList({ "Documents/opened.txt", "Desktop/new.txt" }));
+}
+
+TEST_F(RecentsStoreTest, TheMainThreadSeesOnlyTheHundredResults)
+{
+    for (int i = 0; i < 150; ++i)
+        makeHomeFile(QStringLiteral("Documents/file-%1.txt").arg(i), now.addSecs(-i));
+    makeHomeFile(".hidden-but-newest.txt", now.addSecs(10));
+
+    RecentsStore store(std::make_unique<MetadataQuery>());
+    store.start();
+    ASSERT_TRUE(clock.runUntil([&] { return !store.entries().isEmpty(); }));
+    EXPECT_EQ(store.query().results().size(), RecentsStore::resultLimit)
+            << "filtered and cut on the worker";
+    ASSERT_EQ(store.entries().size(), RecentsStore::resultLimit);
+    EXPECT_EQ(relativePaths(store.entries()).first(), "Documents/file-0.txt");
+    EXPECT_EQ(store.entries().first().size, 8) << "read on the worker as well";
+    EXPECT_EQ(store.entries().first().kind, QString("plain text document"));
 }
 
 TEST(RecentsStorePackages, PackagesAreFoldersWithAPackageExtension)
