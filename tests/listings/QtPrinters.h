@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <ostream>
@@ -9,6 +10,11 @@
 inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList &list, std::ostream *out)
+{
+    *out << '"' << list.join(QStringLiteral("\", \"")).toStdString() << '"';
 }
 
 inline void PrintTo(const QUrl &url, std::ostream *out)
