@@ -1,4 +1,7 @@
 #include "formats/Bookmarks.h"
+#include "formats/GtkBookmarks.h"
+#include "formats/KdePlaces.h"
+#include "formats/KeyFile.h"
 #include "formats/KeyedUnarchiver.h"
 #include "formats/PropertyList.h"
 #include "testing/PropertyListWriter.h"
@@ -30,6 +33,12 @@ enum Reader : uint8_t {
     // URL bookmark data: the stored path, then a resolution, which only
     // ever looks the path up.
     Bookmark = 6,
+    // Desktop entries and mimeapps.list: every lookup of the file's own
+    // keys, localized and as lists.
+    KeyFileReader = 7,
+    // The file managers' sidebar bookmarks: GTK's lines, KDE's XBEL.
+    GtkBookmarkLines = 8,
+    KdePlacesFile = 9,
 };
 
 // Counts the values of a tree as a walk meets them, up to a cap: shared
@@ -84,6 +93,17 @@ void bookmark(const QByteArray &input)
     (void)platform::Bookmarks::resolve(input);
 }
 
+void keyFile(const QByteArray &input)
+{
+    const auto file = platform::KeyFile::parse(input);
+    const QString group = QStringLiteral("Desktop Entry");
+    for (const char *key : { "Name", "Type", "MimeType", "inode/directory" }) {
+        (void)file.value(group, QLatin1String(key));
+        (void)file.localizedValue(group, QLatin1String(key), QStringLiteral("sr_RS.UTF-8@latin"));
+        (void)file.list(QStringLiteral("Default Applications"), QLatin1String(key));
+    }
+}
+
 void roundTrip(const QByteArray &input)
 {
     const auto value = PropertyList::readXml(input);
@@ -135,6 +155,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     case Bookmark:
         bookmark(input);
+        break;
+    case KeyFileReader:
+        keyFile(input);
+        break;
+    case GtkBookmarkLines:
+        (void)platform::GtkBookmarks::parse(input);
+        break;
+    case KdePlacesFile:
+        (void)platform::KdePlaces::parse(input);
         break;
     default:
         break;

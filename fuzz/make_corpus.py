@@ -11,6 +11,7 @@ import pathlib
 import struct
 
 ANY, BINARY, XML, KEYED, ROUND_TRIP, BINARY_ROUND_TRIP, BOOKMARK = 0, 1, 2, 3, 4, 5, 6
+KEY_FILE, GTK_BOOKMARKS, KDE_PLACES = 7, 8, 9
 
 here = pathlib.Path(__file__).resolve().parent / "corpus"
 here.mkdir(exist_ok=True)
@@ -126,3 +127,25 @@ folder_bookmark = bookmark(["tmp", "Some Folder", "caf\u00e9 \u6f22\u5b57"])
 write("bookmark-folder", BOOKMARK, folder_bookmark)
 write("bookmark-volume", BOOKMARK, bookmark(["Projects"], volume="/Volumes/Backup"))
 write("bookmark-truncated", BOOKMARK, folder_bookmark[: len(folder_bookmark) - 30])
+write("key-file-desktop-entry", KEY_FILE,
+      b"# entry\n[Desktop Entry]\nType=Application\nName=Files\nName[de]=Dateien\n"
+      b"Name[sr@latin]=Datoteke\nComment=a\\sb\\nc\\\\d\\;e\n"
+      b"MimeType=inode/directory;x\\;y;\n[Desktop Action new]\nName=New\n")
+write("key-file-mimeapps", KEY_FILE,
+      b"[Default Applications]\ninode/directory=org.gnome.Nautilus.desktop;nemo.desktop;\n"
+      b"[Added Associations]\ninode/directory=baobab.desktop;\n")
+write("gtk-bookmarks", GTK_BOOKMARKS,
+      b"file:///home/me/Projects\nfile:///home/me/My%20Music Tunes\r\n"
+      b"sftp://me@server.example/srv Server\nrecent:///\n\nnot a uri\n")
+write("kde-places", KDE_PLACES,
+      b'<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE xbel>\n<xbel>\n'
+      b' <bookmark href="file:///home/me"><title>Home</title><info>'
+      b'<metadata owner="http://www.kde.org"><isSystemItem>true</isSystemItem></metadata>'
+      b'</info></bookmark>\n'
+      b' <bookmark href="file:///home/me/Shared"><title>Shared</title><info>'
+      b'<metadata owner="http://www.kde.org"><IsHidden>true</IsHidden></metadata>'
+      b'</info></bookmark>\n'
+      b' <folder><bookmark href="trash:/"><title>Trash</title></bookmark></folder>\n'
+      b' <separator><info><metadata owner="http://www.kde.org">'
+      b'<UDI>/org/freedesktop/UDisks2/block_devices/sda1</UDI></metadata></info></separator>\n'
+      b'</xbel>\n')
