@@ -5,7 +5,6 @@
 #include "SortMenuButton.h"
 #include "SymbolImage.h"
 #include "ToolbarSearchBox.h"
-#include "ViewRefresh.h"
 #include "WindowColors.h"
 
 #include <QAction>
@@ -125,7 +124,6 @@ BrowserToolbar::BrowserToolbar(BrowserState &state, AppSettings &settings,
     });
     m_layout->addWidget(m_inspector);
 
-    m_refresh = new ViewRefresh(this, [this] { evaluate(); });
     connect(&m_state, &BrowserState::currentURLChanged, this, &BrowserToolbar::invalidate);
     connect(&m_state, &BrowserState::viewModeChanged, this, &BrowserToolbar::invalidate);
     connect(&m_state, &BrowserState::searchTextChanged, this, &BrowserToolbar::invalidate);
@@ -141,7 +139,13 @@ BrowserToolbar::~BrowserToolbar() = default;
 
 void BrowserToolbar::invalidate()
 {
-    m_refresh->invalidate();
+    m_evaluation.invalidate();
+}
+
+void BrowserToolbar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_evaluation.flush();
 }
 
 QToolButton *BrowserToolbar::imageButton(const QString &symbol)

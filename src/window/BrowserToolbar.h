@@ -3,6 +3,7 @@
 #include "Binding.h"
 #include "BrowserState.h"
 #include "ViewMode.h"
+#include "views/Evaluation.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,7 +15,6 @@ class QToolButton;
 class SortMenuButton;
 class ToolbarSearchBox;
 class NoAutoFocusSearchField;
-class ViewRefresh;
 
 /// The one-row bar at the top of the full browser's content column: back
 /// and forward, the view-mode picker, the sort button, then at the right
@@ -50,7 +50,10 @@ public:
     NoAutoFocusSearchField *searchField() const;
     QToolButton *inspectorToggle() const { return m_inspector; }
     bool searchFocused() const { return m_searchFocused; }
-    const ViewRefresh &refresh() const { return *m_refresh; }
+    const Evaluation &evaluation() const { return m_evaluation; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void evaluate();
@@ -78,5 +81,5 @@ private:
     QPointer<ToolbarSearchBox> m_searchBox;
     QToolButton *m_inspector{ nullptr };
     QAction *m_inspectorAction{ nullptr };
-    ViewRefresh *m_refresh{ nullptr };
+    Evaluation m_evaluation{ this, [this] { evaluate(); } };
 };

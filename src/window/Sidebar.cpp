@@ -7,7 +7,6 @@
 #include "SidebarRow.h"
 #include "SidebarTexts.h"
 #include "SyncSuggestionBanner.h"
-#include "ViewRefresh.h"
 #include "WindowColors.h"
 #include "core/FileURL.h"
 #include "core/Log.h"
@@ -90,7 +89,6 @@ Sidebar::Sidebar(BrowserState &state, FavoritesStore &favorites, QWidget *parent
     m_bottom->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_bottom);
 
-    m_refresh = new ViewRefresh(this, [this] { evaluate(); });
     connect(&m_state, &BrowserState::currentURLChanged, this, &Sidebar::invalidate);
     connect(&m_favorites, &FavoritesStore::itemsChanged, this, &Sidebar::invalidate);
     connect(&m_favorites, &FavoritesStore::syncWithFinderChanged, this, &Sidebar::invalidate);
@@ -171,6 +169,7 @@ void Sidebar::showEvent(QShowEvent *event)
         m_unmountToken = center.addObserver(Volumes::didUnmountNotification, reload, this);
     }
     reloadVolumes();
+    m_evaluation.flush();
 }
 
 void Sidebar::hideEvent(QHideEvent *event)
@@ -198,7 +197,7 @@ void Sidebar::reloadVolumes()
 
 void Sidebar::invalidate()
 {
-    m_refresh->invalidate();
+    m_evaluation.invalidate();
 }
 
 void Sidebar::evaluate()

@@ -2,6 +2,7 @@
 
 #include "SidebarItem.h"
 #include "core/NotificationCenter.h"
+#include "views/Evaluation.h"
 
 #include <QList>
 #include <QPointer>
@@ -15,7 +16,6 @@ class FullDiskAccessFooter;
 class QVBoxLayout;
 class SidebarRow;
 class SyncSuggestionBanner;
-class ViewRefresh;
 
 namespace platform {
 class UserDefaults;
@@ -72,7 +72,7 @@ public:
     /// The banner and the footer, while shown.
     SyncSuggestionBanner *syncBanner() const { return m_banner; }
     FullDiskAccessFooter *accessFooter() const { return m_footer; }
-    const ViewRefresh &refresh() const { return *m_refresh; }
+    const Evaluation &evaluation() const { return m_evaluation; }
 
     /// Goes home first when the browser is on the volume, then unmounts and
     /// ejects it; a failure is shown in an alert.
@@ -108,5 +108,5 @@ private:
     platform::ObserverToken m_mountToken;
     platform::ObserverToken m_unmountToken;
     platform::ObserverToken m_defaultsToken;
-    ViewRefresh *m_refresh{ nullptr };
+    Evaluation m_evaluation{ this, [this] { evaluate(); } };
 };

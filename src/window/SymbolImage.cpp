@@ -1,39 +1,41 @@
 #include "SymbolImage.h"
 
-#include "desktop/Symbols.h"
+#include "views/SymbolPainter.h"
 
 #include <QIconEngine>
 #include <QPainter>
 
 namespace {
 
-QPixmap tinted(const QIcon &icon, const QSize &size, const QColor &color, qreal ratio)
+QPixmap drawn(const QString &symbol, const QSize &size, const QColor &color, qreal ratio)
 {
-    QPixmap pixmap = icon.pixmap(size, ratio);
-    if (pixmap.isNull())
-        return pixmap;
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
+    SymbolPainter::paint(painter, symbol, QRect(QPoint(0, 0), size), color);
     return pixmap;
 }
 
-/// Tints the theme's drawing at whatever size it is asked for.
-class TintedEngine : public QIconEngine
+QColor forMode(QColor color, QIcon::Mode mode)
+{
+    if (mode == QIcon::Disabled)
+        color.setAlphaF(color.alphaF() * 0.35f);
+    return color;
+}
+
+/// Draws the symbol in its colour at whatever size it is asked for.
+class SymbolEngine : public QIconEngine
 {
 public:
-    TintedEngine(QIcon icon, QColor color)
-        : m_icon(std::move(icon))
+    SymbolEngine(QString symbol, QColor color)
+        : m_symbol(std::move(symbol))
         , m_color(color)
     {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        QColor color = m_color;
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(color.alphaF() * 0.35f);
-        painter->drawPixmap(rect, tinted(m_icon, rect.size(), color, ratio));
+        SymbolPainter::paint(*painter, m_symbol, rect, forMode(m_color, mode));
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
@@ -41,15 +43,12 @@ public:
     }
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        QColor color = m_color;
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(color.alphaF() * 0.35f);
-        return tinted(m_icon, size, color, scale);
+        return drawn(m_symbol, size, forMode(m_color, mode), scale);
     }
-    QIconEngine *clone() const override { return new TintedEngine(m_icon, m_color); }
+    QIconEngine *clone() const override { return new SymbolEngine(m_symbol, m_color); }
 
 private:
-    QIcon m_icon;
+    QString m_symbol;
     QColor m_color;
 };
 
@@ -58,10 +57,10 @@ private:
 QPixmap SymbolImage::pixmap(const QString &symbol, int points, const QColor &color,
                             qreal devicePixelRatio)
 {
-    return tinted(platform::Symbols::icon(symbol), QSize(points, points), color, devicePixelRatio);
+    return drawn(symbol, QSize(points, points), color, devicePixelRatio);
 }
 
 QIcon SymbolImage::icon(const QString &symbol, const QColor &color)
 {
-    return QIcon(new TintedEngine(platform::Symbols::icon(symbol), color));
+    return QIcon(new SymbolEngine(symbol, color));
 }

@@ -7,7 +7,6 @@
 #include "SortMenuButton.h"
 #include "TestDir.h"
 #include "ToolbarSearchBox.h"
-#include "ViewRefresh.h"
 #include "WindowColors.h"
 #include "desktop/Symbols.h"
 #include "settings/UserDefaults.h"
@@ -321,12 +320,12 @@ TEST_F(BrowserToolbarTest, TheInspectorToggleFlipsTheSettingAndSaysWhatItWillDo)
 
 TEST_F(BrowserToolbarTest, SeveralChangesInOneTurnAreOneEvaluation)
 {
-    const int before = toolbar->refresh().count();
+    const int before = toolbar->evaluation().count();
     state->setViewMode(ViewMode::list);
     state->setSortKey(SortKey::size);
     state->navigate(dir.url(QStringLiteral("b")));
     clock.runPending();
-    EXPECT_EQ(toolbar->refresh().count(), before + 1);
+    EXPECT_EQ(toolbar->evaluation().count(), before + 1);
 }
 
 } // namespace

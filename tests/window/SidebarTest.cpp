@@ -10,7 +10,6 @@
 #include "SyncSuggestionBanner.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
-#include "ViewRefresh.h"
 #include "core/FileURL.h"
 #include "desktop/DesktopNames.h"
 #include "settings/UserDefaults.h"
