@@ -147,6 +147,13 @@ void ListingView::bindCell(DragHostView *view, int index)
     bindContent(cell, entry, selected, contentChanged);
 }
 
+void ListingView::unbindCell(DragHostView *cell)
+{
+    // Whatever the cell was waiting for is withdrawn; shown again, it binds
+    // afresh even for the same item.
+    static_cast<ItemCell *>(cell)->setListing(0);
+}
+
 void ListingView::emptyAreaClicked()
 {
     if (m_state)

@@ -64,6 +64,7 @@ protected:
 
     DragHostView *makeCell() override;
     void bindCell(DragHostView *cell, int index) override;
+    void unbindCell(DragHostView *cell) override;
     void emptyAreaClicked() override;
     void emptyAreaMenuRequested(QPoint globalPos) override;
     void showEvent(QShowEvent *event) override;
