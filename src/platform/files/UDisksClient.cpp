@@ -187,7 +187,7 @@ void UDisksClient::findFileSystem(const std::shared_ptr<Operation> &operation)
                      }
                      call(ready, ready->drive, kDrive,
                           ready->ejectable ? QStringLiteral("Eject") : QStringLiteral("PowerOff"),
-                          [this](const std::shared_ptr<Operation> &done) {
+                          [](const std::shared_ptr<Operation> &done) {
                               finish(done, Status::success());
                           });
                  };
@@ -209,7 +209,7 @@ void UDisksClient::call(const std::shared_ptr<Operation> &operation, const QStri
     message << QVariantMap();
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, callTimeoutMs()), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, watcher, operation, next = std::move(next)] {
+            [watcher, operation, next = std::move(next)] {
                 watcher->deleteLater();
                 if (operation->finished)
                     return;
