@@ -1,5 +1,7 @@
 #include "settings/LoginItemService.h"
 
+#include "files/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -91,10 +93,12 @@ LoginItemService::Status LoginItemService::status() const
     const QFileInfo executable(program());
     if (executable.filePath().isEmpty() || !executable.isFile() || !executable.isExecutable())
         return Status::notFound;
-    QFile entry(entryPath());
-    if (!entry.open(QIODevice::ReadOnly))
+    // An entry that cannot be read starts nothing at login. Only a regular
+    // file is read, so that a pipe at the path cannot hold the caller.
+    const auto entry = RegularFile::read(entryPath());
+    if (!entry || !*entry)
         return Status::notRegistered;
-    const auto keys = desktopEntryKeys(entry.readAll());
+    const auto keys = desktopEntryKeys(**entry);
     if (keys.value(QStringLiteral("Hidden")) == QLatin1String("true"))
         return Status::notRegistered;
     if (keys.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false"))

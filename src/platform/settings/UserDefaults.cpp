@@ -1,6 +1,8 @@
 #include "settings/UserDefaults.h"
 
+#include "core/BackgroundWork.h"
 #include "core/Log.h"
+#include "core/MainQueue.h"
 #include "core/MainThread.h"
 #include "core/NotificationCenter.h"
 
@@ -11,8 +13,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QPointer>
 #include <QStandardPaths>
+
+#include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -25,6 +30,10 @@ namespace {
 // reads back as a dictionary.
 const QString kDataTag = QStringLiteral("$data");
 const QString kDictTag = QStringLiteral("$dict");
+
+// A journal line: {"k": key, "v": value} stores a value, {"k": key} removes it.
+const QString kChangeKey = QStringLiteral("k");
+const QString kChangeValue = QStringLiteral("v");
 
 QJsonValue toJson(const QVariant &value)
 {
@@ -134,10 +143,12 @@ QVariant normalized(const QVariant &value)
 
 UserDefaults::UserDefaults(const QString &filePath, QObject *parent)
     : QObject(parent)
-    , m_filePath(filePath)
+    , m_file(filePath)
 {
     load();
 }
+
+UserDefaults::~UserDefaults() = default;
 
 UserDefaults &UserDefaults::standard()
 {
@@ -153,63 +164,163 @@ QString UserDefaults::standardFilePath()
 
 void UserDefaults::reopen(const QString &filePath)
 {
-    m_filePath = filePath;
+    m_file.setPath(filePath);
     m_quarantinedPath.clear();
+    m_unreadable.clear();
     m_values.clear();
+    m_document = QJsonObject();
+    // A fold still due or running belongs to the file this instance wrote before.
+    ++m_generation;
+    m_foldScheduled = false;
+    m_folding = false;
+    m_changedDuringFold = false;
     load();
 }
 
 void UserDefaults::load()
 {
-    if (m_filePath.isEmpty())
-        return;
-    QFile file(m_filePath);
-    if (!file.exists())
-        return;
-    QJsonParseError error{};
-    QJsonDocument document;
-    if (file.open(QIODevice::ReadOnly))
-        document = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
-    if (document.isObject() && error.error == QJsonParseError::NoError) {
-        const auto object = document.object();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            m_values.insert(it.key(), fromJson(it.value()));
+    const auto contents = m_file.read();
+    if (!contents) {
+        // Whatever the files hold stays there for the next run; this one
+        // keeps its values in memory rather than replace what it never saw.
+        m_unreadable = contents.error();
+        log(QStringLiteral("[Quaddle] The settings file %1 could not be read (%2). It is left as "
+                           "it is, and changes are kept for this run only.")
+                    .arg(filePath(), m_unreadable));
         return;
     }
-    // Start empty, but keep the unreadable file for the user instead of
-    // overwriting it with the next change.
-    m_quarantinedPath
-            = m_filePath + QStringLiteral(".corrupt-")
-              + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmss"));
-    if (!QFile::rename(m_filePath, m_quarantinedPath))
-        m_quarantinedPath.clear();
-    log(QStringLiteral("[Quaddle] settings file %1 could not be read; %2")
-                .arg(m_filePath, m_quarantinedPath.isEmpty()
-                                         ? QStringLiteral("it was left in place")
-                                         : QStringLiteral("kept as ") + m_quarantinedPath));
+    if (contents->document)
+        loadDocument(*contents->document);
+    int damaged = 0;
+    for (const QByteArray &line : contents->changes) {
+        const QJsonObject change = QJsonDocument::fromJson(line).object();
+        const QJsonValue key = change.value(kChangeKey);
+        if (!key.isString()) {
+            ++damaged;
+            continue;
+        }
+        const QJsonValue value = change.value(kChangeValue);
+        if (value.isUndefined() || value.isNull()) {
+            m_values.remove(key.toString());
+            m_document.remove(key.toString());
+        } else {
+            m_values.insert(key.toString(), fromJson(value));
+            m_document.insert(key.toString(), value);
+        }
+    }
+    if (damaged > 0)
+        log(QStringLiteral("[Quaddle] %1 damaged changes in %2 were passed over")
+                    .arg(damaged)
+                    .arg(m_file.journalPath()));
 }
 
-Status UserDefaults::save()
+void UserDefaults::loadDocument(const QByteArray &bytes)
 {
-    if (m_filePath.isEmpty())
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (document.isObject() && error.error == QJsonParseError::NoError) {
+        const auto object = document.object();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            // A null (a hand edit) is no value that any set could store.
+            if (it.value().isNull())
+                continue;
+            m_values.insert(it.key(), fromJson(it.value()));
+            m_document.insert(it.key(), it.value());
+        }
+        return;
+    }
+    // Start from empty defaults, but keep the damaged file for the user
+    // instead of overwriting it with the next change.
+    const auto aside = m_file.moveDocumentAside(
+            QStringLiteral(".corrupt-")
+            + MainQueue::currentDate().toString(QStringLiteral("yyyyMMddThhmmss")));
+    m_quarantinedPath = aside.valueOr(QString());
+    log(QStringLiteral("[Quaddle] The settings file %1 is damaged (%2); %3")
+                .arg(filePath(),
+                     error.error == QJsonParseError::NoError ? QStringLiteral("not an object")
+                                                             : error.errorString(),
+                     aside ? QStringLiteral("it is kept as ") + *aside
+                           : QStringLiteral("it could not be moved aside: ") + aside.error()));
+}
+
+Status UserDefaults::unreadableFailure() const
+{
+    return fail(QStringLiteral("The settings file %1 could not be read (%2), so changes are kept "
+                               "for this run only.")
+                        .arg(filePath(), m_unreadable));
+}
+
+Status UserDefaults::save(const QString &key)
+{
+    if (filePath().isEmpty())
         return {};
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QJsonObject object;
-    for (auto it = m_values.begin(); it != m_values.end(); ++it)
-        object.insert(it.key(), toJson(it.value()));
-    QSaveFile file(m_filePath);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        return fail(QStringLiteral("The settings file %1 could not be written: %2")
-                            .arg(m_filePath, file.errorString()));
-    return {};
+    if (!m_unreadable.isEmpty())
+        return unreadableFailure();
+    QJsonObject change{ { kChangeKey, key } };
+    if (const auto value = m_document.constFind(key); value != m_document.constEnd())
+        change.insert(kChangeValue, *value);
+    auto written = m_file.append(QJsonDocument(change).toJson(QJsonDocument::Compact));
+    if (written)
+        scheduleFold();
+    return written;
 }
 
-Status UserDefaults::changed()
+void UserDefaults::scheduleFold()
 {
-    auto saved = save();
+    if (m_folding) {
+        m_changedDuringFold = true;
+        return;
+    }
+    if (m_foldScheduled)
+        return;
+    m_foldScheduled = true;
+    const QPointer<UserDefaults> self(this);
+    const quint64 generation = m_generation;
+    MainQueue::asyncAfter(syncDelay, [self, generation] {
+        if (self && self->m_generation == generation)
+            self->startFold();
+    });
+}
+
+void UserDefaults::startFold()
+{
+    m_foldScheduled = false;
+    m_folding = true;
+    const auto fold = m_file.beginFold();
+    const QJsonObject document = m_document;
+    const quint64 generation = m_generation;
+    BackgroundWork::run<Status>(
+            this,
+            [fold, document](const CancellationToken &) {
+                return DefaultsFile::fold(fold,
+                                          QJsonDocument(document).toJson(QJsonDocument::Indented));
+            },
+            [this, generation](Status folded) {
+                if (!folded)
+                    log(QStringLiteral("[Quaddle] %1").arg(folded.error()));
+                if (generation != m_generation)
+                    return;
+                m_folding = false;
+                if (std::exchange(m_changedDuringFold, false))
+                    scheduleFold();
+            },
+            BackgroundWork::low);
+}
+
+Status UserDefaults::synchronize()
+{
+    QUADDLE_ASSERT_MAIN_THREAD();
+    if (filePath().isEmpty())
+        return {};
+    if (!m_unreadable.isEmpty())
+        return unreadableFailure();
+    return DefaultsFile::fold(m_file.beginFold(),
+                              QJsonDocument(m_document).toJson(QJsonDocument::Indented));
+}
+
+Status UserDefaults::changed(const QString &key)
+{
+    auto saved = save(key);
     NotificationCenter::defaultCenter().post(didChangeNotification, QVariant::fromValue(this));
     return saved;
 }
@@ -298,22 +409,47 @@ std::optional<QVariantMap> UserDefaults::dictionaryForKey(const QString &key) co
     return std::nullopt;
 }
 
-bool UserDefaults::isStorable(const QVariant &value)
+namespace {
+
+// Why a value cannot be stored; nothing when it can.
+std::optional<QString> refusal(const QVariant &value)
 {
     const int type = value.typeId();
-    if (type == QMetaType::Bool || type == QMetaType::QString || type == QMetaType::QByteArray
-        || isNumber(type))
-        return true;
+    if (type == QMetaType::Bool || type == QMetaType::QString || type == QMetaType::QByteArray)
+        return std::nullopt;
+    if (isNumber(type)) {
+        // JSON has no NaN or infinity: such a number would come back as no
+        // value under a key that still reads as present.
+        if (!std::isfinite(value.toDouble()))
+            return QStringLiteral("The number %1 cannot be stored in the settings: only finite "
+                                  "numbers can.")
+                    .arg(value.toDouble());
+        return std::nullopt;
+    }
     if (type == QMetaType::QVariantList || type == QMetaType::QStringList) {
-        const auto list = value.toList();
-        return std::all_of(list.begin(), list.end(),
-                           [](const QVariant &v) { return isStorable(v); });
+        for (const auto &element : value.toList()) {
+            if (auto reason = refusal(element))
+                return reason;
+        }
+        return std::nullopt;
     }
     if (type == QMetaType::QVariantMap) {
         const auto map = value.toMap();
-        return std::all_of(map.begin(), map.end(), [](const QVariant &v) { return isStorable(v); });
+        for (const auto &element : map) {
+            if (auto reason = refusal(element))
+                return reason;
+        }
+        return std::nullopt;
     }
-    return false;
+    return QStringLiteral("A value of the type %1 cannot be stored in the settings.")
+            .arg(QString::fromLatin1(value.isValid() ? value.typeName() : "none"));
+}
+
+} // namespace
+
+bool UserDefaults::isStorable(const QVariant &value)
+{
+    return !refusal(value);
 }
 
 Status UserDefaults::set(const QString &key, const QVariant &value)
@@ -321,18 +457,20 @@ Status UserDefaults::set(const QString &key, const QVariant &value)
     QUADDLE_ASSERT_MAIN_THREAD();
     if (!value.isValid())
         return remove(key);
-    if (!isStorable(value))
-        return fail(QStringLiteral("A value of the type %1 cannot be stored in the settings.")
-                            .arg(QString::fromLatin1(value.typeName())));
-    m_values.insert(key, normalized(value));
-    return changed();
+    if (const auto reason = refusal(value))
+        return fail(*reason);
+    QVariant stored = normalized(value);
+    m_document.insert(key, toJson(stored));
+    m_values.insert(key, std::move(stored));
+    return changed(key);
 }
 
 Status UserDefaults::remove(const QString &key)
 {
     QUADDLE_ASSERT_MAIN_THREAD();
     m_values.remove(key);
-    return changed();
+    m_document.remove(key);
+    return changed(key);
 }
 
 } // namespace platform

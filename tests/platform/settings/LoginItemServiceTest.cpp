@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using platform::LoginItemService;
 using Status = LoginItemService::Status;
 
@@ -136,6 +138,16 @@ TEST(LoginItemService, FailuresComeBackAsErrorTexts)
     ASSERT_FALSE(registerError);
     EXPECT_FALSE(registerError.error().isEmpty());
     EXPECT_EQ(service.status(), Status::notRegistered);
+}
+
+TEST(LoginItemService, ANamedPipeAtTheEntryIsNotWaitedOn)
+{
+    QDir().mkpath(QFileInfo(LoginItemService::entryPath()).absolutePath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(LoginItemService::entryPath()).constData(), 0600), 0);
+    LoginItemService service;
+    EXPECT_EQ(service.status(), Status::notRegistered) << "no entry that could be read";
+    EXPECT_TRUE(service.registerService()) << "a regular entry takes the pipe's place";
+    EXPECT_EQ(service.status(), Status::enabled);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using platform::FakePreferences;
 using platform::Preferences;
 using platform::PropertyList;
@@ -70,6 +72,21 @@ TEST(Preferences, UnreadableOrMalformedFilesAreErrors)
     writeDomain(*PropertyListWriter::writeBinary(QVariantMap{ { "History", true } }));
     QFile::setPermissions(Preferences::domainFilePath(kDomain), QFileDevice::WriteOwner);
     EXPECT_FALSE(Preferences::appValue("History", kDomain)) << "unreadable";
+}
+
+TEST(Preferences, OnlyARegularFileIsOpened)
+{
+    const QString path = Preferences::domainFilePath(kDomain);
+    QDir().mkpath(QFileInfo(path).path());
+    // A pipe with no writer would hold the main thread for as long as the
+    // reading waits.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const auto fromPipe = Preferences::appValue("History", kDomain);
+    EXPECT_FALSE(fromPipe);
+    EXPECT_TRUE(fromPipe.error().startsWith(path)) << fromPipe.error().toStdString();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));
+    EXPECT_FALSE(Preferences::appValue("History", kDomain)) << "a folder";
 }
 
 TEST(Preferences, FakeAnswersInsteadOfTheFilesWhileItLives)
