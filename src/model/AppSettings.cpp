@@ -3,6 +3,7 @@
 #include "BrowserState.h"
 #include "LoginItem.h"
 #include "SettingsWriteLog.h"
+#include "core/SharedInstance.h"
 #include "settings/LoginItemService.h"
 #include "settings/UserDefaults.h"
 
@@ -68,9 +69,10 @@ AppSettings::AppSettings(platform::UserDefaults &defaults, platform::LoginItemSe
 
 AppSettings &AppSettings::shared()
 {
-    static auto *settings = new AppSettings(platform::UserDefaults::standard(),
-                                            platform::LoginItemService::shared());
-    return *settings;
+    return platform::SharedInstance<AppSettings>::get([] {
+        return new AppSettings(platform::UserDefaults::standard(),
+                               platform::LoginItemService::shared());
+    });
 }
 
 void AppSettings::setSearchHidden(bool hidden)

@@ -2,6 +2,7 @@
 
 #include "RealHome.h"
 #include "core/MainThread.h"
+#include "core/SharedInstance.h"
 
 BrowserState::BrowserState(const QUrl &start, QObject *parent)
     : QObject(parent)
@@ -10,8 +11,8 @@ BrowserState::BrowserState(const QUrl &start, QObject *parent)
 
 BrowserState &BrowserState::shared()
 {
-    static auto *state = new BrowserState(RealHome::url());
-    return *state;
+    return platform::SharedInstance<BrowserState>::get(
+            [] { return new BrowserState(RealHome::url()); });
 }
 
 void BrowserState::setCurrentURL(const QUrl &url)

@@ -3,6 +3,7 @@
 #include "FolderDidChange.h"
 #include "core/FileURL.h"
 #include "core/MainQueue.h"
+#include "core/SharedInstance.h"
 #include "files/FolderEventSource.h"
 
 #include <QPointer>
@@ -39,8 +40,7 @@ DirectoryWatcher::~DirectoryWatcher()
 
 DirectoryWatcher &DirectoryWatcher::shared()
 {
-    static auto *watcher = new DirectoryWatcher;
-    return *watcher;
+    return platform::SharedInstance<DirectoryWatcher>::get([] { return new DirectoryWatcher; });
 }
 
 void DirectoryWatcher::watch(const QUrl &url)

@@ -6,6 +6,7 @@
 #include "SmartFolders.h"
 #include "core/FileURL.h"
 #include "core/MainThread.h"
+#include "core/SharedInstance.h"
 #include "formats/Bookmarks.h"
 #include "settings/UserDefaults.h"
 
@@ -70,8 +71,8 @@ FavoritesStore::~FavoritesStore()
 
 FavoritesStore &FavoritesStore::shared()
 {
-    static auto *store = new FavoritesStore(RealHome::url());
-    return *store;
+    return platform::SharedInstance<FavoritesStore>::get(
+            [] { return new FavoritesStore(RealHome::url()); });
 }
 
 QUrl FavoritesStore::finderFolderURL() const

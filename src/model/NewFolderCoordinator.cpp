@@ -7,6 +7,7 @@
 #include "core/FileURL.h"
 #include "core/Log.h"
 #include "core/MainQueue.h"
+#include "core/SharedInstance.h"
 #include "desktop/Alert.h"
 #include "desktop/Beep.h"
 #include "files/FileOperations.h"
@@ -40,8 +41,8 @@ QString directoryPath(const QUrl &folder)
 
 NewFolderCoordinator &NewFolderCoordinator::shared()
 {
-    static auto *coordinator = new NewFolderCoordinator;
-    return *coordinator;
+    return platform::SharedInstance<NewFolderCoordinator>::get(
+            [] { return new NewFolderCoordinator; });
 }
 
 void NewFolderCoordinator::setPromptingIn(const std::optional<QUrl> &folder)

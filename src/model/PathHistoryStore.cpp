@@ -2,6 +2,7 @@
 
 #include "SettingsWriteLog.h"
 #include "core/MainThread.h"
+#include "core/SharedInstance.h"
 #include "settings/Preferences.h"
 #include "settings/UserDefaults.h"
 
@@ -17,8 +18,8 @@ PathHistoryStore::PathHistoryStore(platform::UserDefaults &defaults)
 
 PathHistoryStore &PathHistoryStore::shared()
 {
-    static PathHistoryStore store(platform::UserDefaults::standard());
-    return store;
+    return platform::SharedInstance<PathHistoryStore>::get(
+            [] { return new PathHistoryStore(platform::UserDefaults::standard()); });
 }
 
 QStringList PathHistoryStore::stored() const

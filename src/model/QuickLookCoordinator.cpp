@@ -1,6 +1,7 @@
 #include "QuickLookCoordinator.h"
 
 #include "BrowserState.h"
+#include "core/SharedInstance.h"
 #include "windows/ApplicationWindows.h"
 #include "windows/BrowserWindowTest.h"
 
@@ -24,8 +25,8 @@ QuickLookCoordinator::~QuickLookCoordinator()
 
 QuickLookCoordinator &QuickLookCoordinator::shared()
 {
-    static auto *coordinator = new QuickLookCoordinator;
-    return *coordinator;
+    return platform::SharedInstance<QuickLookCoordinator>::get(
+            [] { return new QuickLookCoordinator; });
 }
 
 void QuickLookCoordinator::toggle(const QUrl &url)

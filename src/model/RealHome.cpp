@@ -2,15 +2,12 @@
 
 #include <QDir>
 
-const QUrl &RealHome::url()
+QUrl RealHome::url()
 {
     // $HOME is the account's home here (there is no sandbox container to see
     // past), and following it keeps tests inside their temporary home.
-    static const QUrl home = [] {
-        auto path = QDir::homePath();
-        if (!path.endsWith(QLatin1Char('/')))
-            path += QLatin1Char('/');
-        return QUrl::fromLocalFile(path);
-    }();
-    return home;
+    auto path = QDir::homePath();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return QUrl::fromLocalFile(path);
 }

@@ -6,6 +6,7 @@
 class RealHome
 {
 public:
-    /// Obtained once, on first use, and kept for the whole run.
-    static const QUrl &url();
+    /// Resolved from $HOME at each call, so that it follows a changed HOME
+    /// (each test case has its own).
+    static QUrl url();
 };

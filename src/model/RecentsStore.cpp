@@ -2,6 +2,7 @@
 
 #include "core/MainQueue.h"
 #include "core/MainThread.h"
+#include "core/SharedInstance.h"
 #include "files/FileSystem.h"
 #include "search/MetadataQuery.h"
 
@@ -45,8 +46,8 @@ RecentsStore::~RecentsStore() = default;
 
 RecentsStore &RecentsStore::shared()
 {
-    static auto *store = new RecentsStore(std::make_unique<platform::MetadataQuery>());
-    return *store;
+    return platform::SharedInstance<RecentsStore>::get(
+            [] { return new RecentsStore(std::make_unique<platform::MetadataQuery>()); });
 }
 
 const QStringList &RecentsStore::packageExtensions()

@@ -2,6 +2,7 @@
 
 #include "core/MainQueue.h"
 #include "core/MainThread.h"
+#include "core/SharedInstance.h"
 #include "images/ThumbnailGenerator.h"
 
 #include <QGuiApplication>
@@ -227,8 +228,7 @@ ThumbnailCache::~ThumbnailCache()
 
 ThumbnailCache &ThumbnailCache::shared()
 {
-    static auto *cache = new ThumbnailCache;
-    return *cache;
+    return platform::SharedInstance<ThumbnailCache>::get([] { return new ThumbnailCache; });
 }
 
 QString ThumbnailCache::key(const QUrl &url, qreal size)

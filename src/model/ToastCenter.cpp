@@ -2,6 +2,7 @@
 
 #include "core/MainQueue.h"
 #include "core/MainThread.h"
+#include "core/SharedInstance.h"
 
 #include <QPointer>
 
@@ -17,8 +18,7 @@ ToastCenter::~ToastCenter()
 
 ToastCenter &ToastCenter::shared()
 {
-    static auto *center = new ToastCenter;
-    return *center;
+    return platform::SharedInstance<ToastCenter>::get([] { return new ToastCenter; });
 }
 
 void ToastCenter::setCurrent(const std::optional<Toast> &toast)

@@ -2,6 +2,7 @@
 
 #include "TestDir.h"
 #include "settings/UserDefaults.h"
+#include "testing/SharedInstancesReset.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +34,9 @@ void TestEnvironment::beginTest()
 void TestEnvironment::endTest()
 {
     // Let deferred deletions of the finished test run while its folders exist.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The next case makes its own stores, over its own HOME and defaults.
+    platform::SharedInstancesReset::resetAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     platform::UserDefaults::standard().reopen(QString());
     if (g_root) {

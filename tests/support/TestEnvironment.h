@@ -13,6 +13,8 @@ public:
     /// Makes the folders, points HOME and XDG_* at them and reopens the
     /// standard user defaults there.
     static void beginTest();
+    /// Takes down the stores' shared instances, so that the next case makes
+    /// fresh ones, and removes the folders.
     static void endTest();
 
     static QString home();
