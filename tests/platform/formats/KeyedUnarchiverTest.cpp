@@ -101,6 +101,18 @@ TEST(KeyedUnarchiver, DecodesAHandBuiltArchive)
     }
 }
 
+TEST(KeyedUnarchiver, ArchivedDatesRoundToTheNearestMillisecond)
+{
+    // 1042-04-26 15:31:33.448502 as stored: rounding the seconds times 1000
+    // would land on the half millisecond and round away from the nearest.
+    const auto root = decode(archiveOf(
+            { "$null", QVariantMap{ { "NS.time", -30253163306.5515 }, { "$class", uid(2) } },
+              classRecord("NSDate", { "NSDate", "NSObject" }) }));
+    ASSERT_TRUE(root) << root.error().toStdString();
+    EXPECT_EQ(root->toDateTime(), utc("1042-04-26T15:31:33.449Z"))
+            << root->toDateTime().toString(Qt::ISODateWithMs).toStdString();
+}
+
 TEST(KeyedUnarchiver, DecodesWhatTheBuilderArchives)
 {
     const QVariantMap value{

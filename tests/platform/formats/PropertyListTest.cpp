@@ -1,4 +1,5 @@
 #include "formats/PropertyList.h"
+#include "PlistlibDates.h"
 #include "testing/PropertyListWriter.h"
 
 #include <QDateTime>
@@ -10,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
+#include <iterator>
 #include <limits>
 
 using platform::PropertyList;
@@ -233,6 +237,60 @@ TEST(PropertyListBinary, ReadsHandEncodedObjects)
         ASSERT_TRUE(result) << c.name << ": " << result.error().toStdString();
         EXPECT_EQ(*result, c.expected) << c.name;
         EXPECT_EQ(result->metaType(), c.expected.metaType()) << c.name;
+    }
+}
+
+TEST(PropertyListBinary, DatesReadAsPythonsPlistlibReadsThemToTheMillisecond)
+{
+    const auto list = PropertyList::readBinary(QByteArray::fromBase64(PlistlibDates::binaryList));
+    ASSERT_TRUE(list) << list.error().toStdString();
+    const QVariantList dates = list->toList();
+    ASSERT_EQ(dates.size(), qsizetype(std::size(PlistlibDates::expected)));
+    QStringList wrong;
+    for (qsizetype i = 0; i < dates.size(); ++i) {
+        const QDateTime read = dates[i].toDateTime();
+        const QDateTime expected = QDateTime::fromString(QLatin1String(PlistlibDates::expected[i]),
+                                                         Qt::ISODateWithMs);
+        ASSERT_TRUE(expected.isValid()) << PlistlibDates::expected[i];
+        if (read != expected)
+            wrong << read.toUTC().toString(Qt::ISODateWithMs) + QStringLiteral(" for ")
+                             + QLatin1String(PlistlibDates::expected[i]);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " wrong, among them "
+                                 << wrong.mid(0, 5).join(", ").toStdString();
+}
+
+TEST(PropertyList, ReferenceSecondsGiveTheNearestMillisecond)
+{
+    const struct
+    {
+        double seconds;
+        std::optional<qint64> msecs; // from the reference date
+    } cases[] = {
+        { 0.0, 0 },
+        { 1.0004, 1000 },
+        { 1.0006, 1001 },
+        { -0.0004, 0 },
+        { -0.0006, -1 },
+        // Exact halves (1/16 s is 62.5 ms) go to the later millisecond.
+        { 0.0625, 63 },
+        { -0.0625, -62 },
+        { -1.9375, -1937 },
+        // Just below a half: the product with 1000 rounds up to the half.
+        { -30253163306.5515, -30253163306551 },
+        { 1e15, qint64(1e18) },
+        { std::nextafter(1e15, 2e15), std::nullopt },
+        { -1e15 - 1, std::nullopt },
+        { std::numeric_limits<double>::quiet_NaN(), std::nullopt },
+        { std::numeric_limits<double>::infinity(), std::nullopt },
+    };
+    for (const auto &c : cases) {
+        const auto date = PropertyList::dateFromReferenceSeconds(c.seconds);
+        ASSERT_EQ(date.has_value(), c.msecs.has_value()) << c.seconds;
+        if (date) {
+            EXPECT_EQ(PropertyList::referenceDate().msecsTo(*date), *c.msecs)
+                    << std::setprecision(17) << c.seconds;
+        }
     }
 }
 
