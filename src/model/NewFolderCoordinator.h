@@ -29,6 +29,8 @@ public:
     void setProposedName(const QString &name);
     /// The items to move into the new folder; empty for a plain New Folder.
     const QList<QUrl> &pendingMove() const { return m_pendingMove; }
+    /// The prompt's cancel empties it before it clears promptingIn.
+    void setPendingMove(const QList<QUrl> &items) { m_pendingMove = items; }
 
     /// Asks for a plain new folder in the folder. A request while the prompt
     /// is shown replaces the earlier one.
