@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -20,4 +21,12 @@ inline void PrintTo(const QStringList &list, std::ostream *out)
 inline void PrintTo(const QUrl &url, std::ostream *out)
 {
     *out << url.toString().toStdString();
+}
+
+inline void PrintTo(const QList<QUrl> &urls, std::ostream *out)
+{
+    *out << '{';
+    for (qsizetype i = 0; i < urls.size(); ++i)
+        *out << (i ? ", " : " ") << urls.at(i).toString().toStdString();
+    *out << " }";
 }

@@ -2,6 +2,7 @@
 
 #include "BrowserState.h"
 #include "NewFolderCoordinator.h"
+#include "core/FileURL.h"
 #include "core/Log.h"
 #include "desktop/Keyboard.h"
 #include "desktop/Workspace.h"
@@ -82,6 +83,23 @@ void ListingRules::openWithDefaultApplication(const QUrl &url)
 bool ListingRules::hasDirectoryPath(const QUrl &url)
 {
     return url.path().endsWith(QLatin1Char('/'));
+}
+
+bool ListingRules::isSameFolder(const QUrl &a, const QUrl &b)
+{
+    const auto asFolder = [](const QUrl &url) {
+        QUrl folder = platform::FileURL::standardized(url);
+        const QString path = folder.path(QUrl::FullyEncoded);
+        if (!path.endsWith(QLatin1Char('/')))
+            folder.setPath(path + QLatin1Char('/'), QUrl::TolerantMode);
+        return folder;
+    };
+    return asFolder(a) == asFolder(b);
+}
+
+QUrl ListingRules::parentFolder(const QUrl &url)
+{
+    return platform::FileURL::parentFolder(url);
 }
 
 void ListingRules::clearSelections(BrowserState &state)

@@ -67,6 +67,12 @@ public:
 
     /// Whether the URL's path ends with "/": what the listings give folders.
     static bool hasDirectoryPath(const QUrl &url);
+    /// Whether two URLs name the same folder: compared as standardized
+    /// folder URLs, so that "." and ".." segments and a missing trailing
+    /// slash make no difference.
+    static bool isSameFolder(const QUrl &a, const QUrl &b);
+    /// The folder that holds the item, as a folder URL.
+    static QUrl parentFolder(const QUrl &url);
 
     /// A click on empty listing space: the focused item, then the
     /// highlighted set, are cleared.

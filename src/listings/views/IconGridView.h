@@ -27,7 +27,7 @@ public:
     /// insets, at least one.
     static int columnsForWidth(int width);
     /// The size of an Up or Down step.
-    int gridColumns() const { return geometry().columns; }
+    int gridColumns() const { return itemGeometry().columns; }
 
     /// The look of the entry's cell while it is in view.
     IconCell *iconCell(int index) const;

@@ -52,7 +52,7 @@ public:
     ~VirtualItemView() override;
 
     int itemCount() const { return m_itemCount; }
-    const Geometry &geometry() const { return m_geometry; }
+    const Geometry &itemGeometry() const { return m_geometry; }
 
     /// The item's cell in content coordinates (0, 0 at the top of the
     /// scrolled content).
