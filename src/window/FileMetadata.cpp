@@ -40,3 +40,19 @@ std::optional<QString> FileMetadata::modified() const
         return std::nullopt;
     return platform::DateFormatter::mediumDateShortTime(*values->contentModificationDate);
 }
+
+QList<QPair<QString, QString>> FileMetadata::facts() const
+{
+    QList<QPair<QString, QString>> rows;
+    const std::pair<const char *, std::optional<QString>> all[] = {
+        { "Kind", kind() },
+        { "Dimensions", dimensions() },
+        { "Size", size() },
+        { "Modified", modified() },
+    };
+    for (const auto &[label, value] : all) {
+        if (value)
+            rows.append({ QString::fromLatin1(label), *value });
+    }
+    return rows;
+}

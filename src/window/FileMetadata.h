@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 
@@ -25,6 +27,10 @@ struct FileMetadata
     /// The modification date, medium date and short time, in the current
     /// locale.
     std::optional<QString> modified() const;
+
+    /// The facts the item has as labelled rows, in the order they are
+    /// shown: "Kind", "Dimensions", "Size", "Modified".
+    QList<QPair<QString, QString>> facts() const;
 
     QUrl url;
 };

@@ -84,19 +84,7 @@ InspectorPane::InspectorPane(QWidget *parent)
 
 QList<QPair<QString, QString>> InspectorPane::metadata(const QUrl &url)
 {
-    const FileMetadata metadata(url);
-    QList<QPair<QString, QString>> rows;
-    const std::pair<const char *, std::optional<QString>> facts[] = {
-        { "Kind", metadata.kind() },
-        { "Dimensions", metadata.dimensions() },
-        { "Size", metadata.size() },
-        { "Modified", metadata.modified() },
-    };
-    for (const auto &[label, value] : facts) {
-        if (value)
-            rows.append({ QString::fromLatin1(label), *value });
-    }
-    return rows;
+    return FileMetadata(url).facts();
 }
 
 void InspectorPane::setSelection(const std::optional<QUrl> &selection)

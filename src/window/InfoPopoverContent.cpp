@@ -1,0 +1,57 @@
+#include "InfoPopoverContent.h"
+
+#include "BrowserState.h"
+#include "FileMetadata.h"
+#include "MetadataRow.h"
+#include "MiniThumbnail.h"
+#include "QuickLookCoordinator.h"
+#include "TruncatedLabel.h"
+#include "core/FileURL.h"
+#include "core/Log.h"
+#include "desktop/Workspace.h"
+#include "dragdrop/FileDragHost.h"
+
+#include <QVBoxLayout>
+
+InfoPopoverContent::InfoPopoverContent(const QUrl &url, QWidget *parent)
+    : QWidget(parent)
+    , m_url(url)
+{
+    setFixedWidth(kWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(kInset, kInset, kInset, kInset);
+    column->setSpacing(kSpacing);
+
+    m_thumbnail = new MiniThumbnail(url);
+    const FileDragHost host(
+            url, [url] { QuickLookCoordinator::shared().toggle(url); },
+            [url] {
+                // A folder opens in the file manager; the browser stays.
+                if (const auto opened = platform::Workspace::open(url); !opened)
+                    platform::log(QStringLiteral("[Quaddle] open ") + url.toString()
+                                  + QStringLiteral(" failed: ") + opened.error());
+            });
+    m_host = host.makeView(m_thumbnail, this);
+    m_host->setFixedSize(MiniThumbnail::kSize);
+    column->addWidget(m_host, 0, Qt::AlignLeft);
+
+    m_name = new TruncatedLabel(kMaximumLines, this);
+    QFont nameFont = m_name->font();
+    nameFont.setPointSizeF(kNameSize);
+    nameFont.setWeight(QFont::DemiBold);
+    m_name->setFont(nameFont);
+    m_name->setText(platform::FileURL::lastPathComponent(url));
+    column->addWidget(m_name);
+
+    auto *facts = new QVBoxLayout;
+    facts->setSpacing(kFactSpacing);
+    m_facts = FileMetadata(url).facts();
+    for (const auto &[label, value] : std::as_const(m_facts))
+        facts->addWidget(new MetadataRow(label, value, this));
+    column->addLayout(facts);
+}
+
+QString InfoPopoverContent::name() const
+{
+    return m_name->text();
+}
