@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -81,12 +82,16 @@ void bookmark(const QByteArray &input)
 {
     const auto path = platform::Bookmarks::storedPath(input);
     // A path that is read at all is absolute and names what its components
-    // say: no empty, dot or dot-dot components and no NUL.
+    // say: no empty, dot or dot-dot components and no NUL. It is one the
+    // file system takes: names of at most 255 bytes, at most 4,096 in all.
     if (path) {
         const QString &text = *path;
+        const QStringList names = text.split(QLatin1Char('/'));
         if (!text.startsWith(QLatin1Char('/')) || text.contains(QLatin1String("//"))
-            || text.contains(QChar(0)) || text.split(QLatin1Char('/')).contains(QLatin1String(".."))
-            || text.split(QLatin1Char('/')).contains(QLatin1String(".")))
+            || text.contains(QChar(0)) || names.contains(QLatin1String(".."))
+            || names.contains(QLatin1String(".")) || text.toUtf8().size() > 4096
+            || std::any_of(names.begin(), names.end(),
+                           [](const QString &name) { return name.toUtf8().size() > 255; }))
             std::abort();
     }
     // Either outcome is fine; only a crash, a hang or a huge allocation is not.

@@ -71,10 +71,11 @@ def xml_uids(value):
     return value
 
 
-def bookmark(components, volume="/"):
+def bookmark(components, volume="/", repeat=1):
     """A URL bookmark in the binary "book" format, written from its public
     description: a 48-byte header, then records (length, type, payload padded
-    to four bytes) and one table of contents in key order."""
+    to four bytes) and one table of contents in key order. With repeat, every
+    component's record stands that many times in the path."""
     area = bytearray(4)
 
     def record(kind, payload):
@@ -86,7 +87,7 @@ def bookmark(components, volume="/"):
     def array(offsets):
         return record(0x0601, b"".join(struct.pack("<I", o) for o in offsets))
 
-    path = array([record(0x0101, c.encode()) for c in components])
+    path = array([o for c in components for o in [record(0x0101, c.encode())] * repeat])
     ids = array([record(0x0304, struct.pack("<q", 1000 + i)) for i in range(len(components))])
     entries = sorted([(0x1004, path), (0x1005, ids), (0x2002, record(0x0101, volume.encode()))])
     toc = len(area)
@@ -127,6 +128,14 @@ folder_bookmark = bookmark(["tmp", "Some Folder", "caf\u00e9 \u6f22\u5b57"])
 write("bookmark-folder", BOOKMARK, folder_bookmark)
 write("bookmark-volume", BOOKMARK, bookmark(["Projects"], volume="/Volumes/Backup"))
 write("bookmark-truncated", BOOKMARK, folder_bookmark[: len(folder_bookmark) - 30])
+# Every path entry on one long name: a few kilobytes that spell a path of
+# hundreds of kilobytes (60 KB of this shape spell 180 million characters).
+shared_record = bookmark(["x" * 1000], repeat=650)
+assert len(shared_record) < 4096, "the fuzz run reads at most 4,096 bytes of an input"
+write("bookmark-shared-record", BOOKMARK, shared_record)
+# Volume paths whose ".." climbs above the root, which cleaning keeps.
+write("bookmark-volume-above-root", BOOKMARK, bookmark(["tmp", "x"], volume="/.."))
+write("bookmark-volume-climbs", BOOKMARK, bookmark(["tmp", "x"], volume="/a/../.."))
 write("key-file-desktop-entry", KEY_FILE,
       b"# entry\n[Desktop Entry]\nType=Application\nName=Files\nName[de]=Dateien\n"
       b"Name[sr@latin]=Datoteke\nComment=a\\sb\\nc\\\\d\\;e\n"

@@ -29,6 +29,10 @@ constexpr quint32 tocEntrySize = 12;
 // hostile one from making a reader walk far.
 constexpr int maximumTables = 64;
 constexpr int maximumComponents = 4096;
+// The longest name and path that the file system takes (NAME_MAX and
+// PATH_MAX), in bytes.
+constexpr quint32 maximumNameBytes = 255;
+constexpr qint64 maximumPathBytes = 4096;
 
 // Record types.
 constexpr quint32 stringType = 0x0101;
@@ -294,6 +298,11 @@ private:
     QString m_error;
 };
 
+QString tooLong()
+{
+    return QStringLiteral("The bookmark’s path is longer than %1 bytes.").arg(maximumPathBytes);
+}
+
 bool isPlainComponent(const QString &component)
 {
     return !component.isEmpty() && component != QLatin1String(".")
@@ -410,7 +419,17 @@ Result<QString> Bookmarks::storedPath(const QByteArray &data)
     if (!elements)
         return fail(QStringLiteral("The bookmark’s path is damaged."));
     QStringList components;
+    qint64 pathBytes = 0;
     for (const Record &element : *elements) {
+        // Sizes are checked on the records before anything is decoded or
+        // joined: entries may all share one record, and a path built from
+        // them could be far larger than the bookmark.
+        if (element.length > maximumNameBytes)
+            return fail(QStringLiteral("The bookmark’s path has a name longer than %1 bytes.")
+                                .arg(maximumNameBytes));
+        pathBytes += 1 + element.length;
+        if (pathBytes > maximumPathBytes)
+            return fail(tooLong());
         const auto component = reader.string(element);
         // A separator or a dot component would make the joined path name
         // another item than the one the components describe.
@@ -423,16 +442,24 @@ Result<QString> Bookmarks::storedPath(const QByteArray &data)
     // The components normally run from the root of the file system; should
     // they start at the volume instead, the volume's path goes in front.
     if (const auto volumeRecord = reader.lookup(volumePathKey)) {
+        if (volumeRecord->length > maximumPathBytes)
+            return fail(tooLong());
         const auto volumePath = reader.string(*volumeRecord);
         // Only a path from the root counts: Qt would take ":" for an absolute
         // resource path.
         if (volumePath && volumePath->startsWith(QLatin1Char('/'))) {
             const QString volume = QDir::cleanPath(*volumePath);
+            // Cleaning keeps a ".." that climbs above the root ("/.." stays
+            // "/.."), which would name another item than the bookmark's.
+            if (volume.split(QLatin1Char('/')).contains(QLatin1String("..")))
+                return fail(QStringLiteral("The bookmark’s volume path is damaged."));
             if (volume != QLatin1String("/") && path != volume
                 && !path.startsWith(volume + QLatin1Char('/')))
                 path = volume + path;
         }
     }
+    if (path.toUtf8().size() > maximumPathBytes)
+        return fail(tooLong());
     return path;
 }
 

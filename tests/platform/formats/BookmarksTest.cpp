@@ -291,3 +291,69 @@ TEST(Bookmarks, OtherDataIsNotABookmark)
     alias.replace(0, 4, "alis");
     EXPECT_FALSE(Bookmarks::resolve(alias));
 }
+
+TEST(Bookmarks, PathsAreBoundedBeforeTheyAreBuilt)
+{
+    // The components as the name records they point at: each (text, count)
+    // is one record that `count` path entries share.
+    const auto bookmark
+            = [](const QList<std::pair<QString, int>> &components, const QString &volume = {}) {
+                  RawBookmark raw;
+                  QList<quint32> parts;
+                  for (const auto &[text, count] : components) {
+                      const quint32 record = raw.string(text);
+                      for (int i = 0; i < count; ++i)
+                          parts.append(record);
+                  }
+                  QList<std::pair<quint32, quint32>> entries{ { 0x1004, raw.array(parts) } };
+                  if (!volume.isEmpty())
+                      entries.append({ 0x2002, raw.string(volume) });
+                  return raw.finish(entries);
+              };
+    const QString name255(255, 'n');
+    const struct
+    {
+        const char *name;
+        QByteArray data;
+        qsizetype length; // of the path read, or 0 for a refusal
+    } cases[] = {
+        { "a name of 255 bytes", bookmark({ { name255, 1 } }), 256 },
+        { "a name of 256 bytes", bookmark({ { QString(256, 'n'), 1 } }), 0 },
+        { "a name of 128 two-byte characters", bookmark({ { QString(128, QChar(0xe9)), 1 } }), 0 },
+        { "a path of 4,096 bytes", bookmark({ { name255, 16 } }), 4096 },
+        { "a path of 4,098 bytes", bookmark({ { name255, 16 }, { QStringLiteral("x"), 1 } }), 0 },
+        // 60 KB that would spell 180 million characters.
+        { "every entry on one long record", bookmark({ { QString(44000, 'x'), 4096 } }), 0 },
+        { "every entry on one short record", bookmark({ { QStringLiteral("abc"), 4096 } }), 0 },
+        { "a volume that makes the path too long",
+          bookmark({ { name255, 16 } }, QStringLiteral("/vv")), 0 },
+    };
+    for (const auto &c : cases) {
+        const auto path = Bookmarks::storedPath(c.data);
+        if (c.length == 0) {
+            EXPECT_FALSE(path) << c.name << ": " << path.valueOr(QString()).size();
+            EXPECT_FALSE(path.error().isEmpty()) << c.name;
+        } else {
+            ASSERT_TRUE(path) << c.name << ": " << path.error().toStdString();
+            EXPECT_EQ(path->toUtf8().size(), c.length) << c.name;
+        }
+    }
+}
+
+TEST(Bookmarks, AVolumePathThatClimbsAboveTheRootIsRefused)
+{
+    for (const char *volume : { "/..", "/a/../..", "/../x", "/x/../../y/" }) {
+        RawBookmark raw;
+        const quint32 path = raw.array({ raw.string("tmp"), raw.string("x") });
+        const QByteArray data = raw.finish({ { 0x1004, path }, { 0x2002, raw.string(volume) } });
+        const auto stored = Bookmarks::storedPath(data);
+        EXPECT_FALSE(stored) << volume << ": " << stored.valueOr(QString()).toStdString();
+        EXPECT_FALSE(Bookmarks::resolve(data)) << volume;
+    }
+    // Dots that stay below the root clean away.
+    RawBookmark raw;
+    const quint32 path = raw.array({ raw.string("Notes") });
+    const QByteArray data
+            = raw.finish({ { 0x1004, path }, { 0x2002, raw.string("/Volumes/./Backup/x/..") } });
+    EXPECT_EQ(Bookmarks::storedPath(data).toOptional(), QString("/Volumes/Backup/Notes"));
+}
