@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDesktopServices>
 #include <QFile>
 #include <QTest>
@@ -92,12 +93,22 @@ TEST(Workspace, OpenHandsTheUrlToTheDesktop)
 
 TEST(Workspace, RevealWithoutFileManagerOpensTheParentFolders)
 {
-    if (QDBusConnection::sessionBus().isConnected())
-        GTEST_SKIP() << "a session bus may reach a real file manager";
+    // The tests' private bus has no file manager: the call fails there, as it
+    // does without any bus. Only a bus that can reach a real one is left alone.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        const QString name = QStringLiteral("org.freedesktop.FileManager1");
+        const QDBusReply<QStringList> activatable
+                = bus.interface()->call(QStringLiteral("ListActivatableNames"));
+        ASSERT_TRUE(activatable.isValid()) << activatable.error().message().toStdString();
+        if (bus.interface()->isServiceRegistered(name) || activatable.value().contains(name))
+            GTEST_SKIP() << "a file manager on this session bus would show the items";
+    }
     UrlCatcher catcher;
     Workspace::activateFileViewerSelecting({ QUrl::fromLocalFile("/srv/a/file.txt"),
                                              QUrl("file:///srv/a/folder/"),
                                              QUrl::fromLocalFile("/srv/b/other") });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return catcher.urls.size() >= 2; }));
     EXPECT_EQ(catcher.urls, (QList<QUrl>{ QUrl("file:///srv/a/"), QUrl("file:///srv/b/") }));
 }
 
