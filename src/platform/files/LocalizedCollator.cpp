@@ -41,28 +41,50 @@ void appendFoldedUtf8(const QString &text, QByteArray &buffer)
     buffer.truncate(reinterpret_cast<char *>(out) - buffer.data());
 }
 
-} // namespace
-
-LocalizedCollator::LocalizedCollator(const QLocale &locale)
-    : m_locale(locale)
+// Absent in the C locale and where the locale has no collation.
+UCollator *openCollator(const QLocale &locale)
 {
     if (locale.language() == QLocale::C)
-        return;
+        return nullptr;
     UErrorCode status = U_ZERO_ERROR;
-    m_collator = ucol_open(locale.name().toLatin1().constData(), &status);
+    UCollator *collator = ucol_open(locale.name().toLatin1().constData(), &status);
     if (U_FAILURE(status)) {
-        if (m_collator)
-            ucol_close(m_collator);
-        m_collator = nullptr;
-        return;
+        if (collator)
+            ucol_close(collator);
+        return nullptr;
     }
     // The secondary strength ignores case but not accents; normalization
     // makes composed and decomposed accents equal; punctuation and digits
     // count as they stand.
-    ucol_setAttribute(m_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
-    ucol_setAttribute(m_collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
-    ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
-    ucol_setAttribute(m_collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+    ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+    ucol_setAttribute(collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    return collator;
+}
+
+} // namespace
+
+LocalizedCollator::LocalizedCollator(const QLocale &locale)
+    : m_locale(locale)
+    , m_collator(openCollator(locale))
+{}
+
+LocalizedCollator::LocalizedCollator(const LocalizedCollator &other)
+    : m_locale(other.m_locale)
+{
+    if (!other.m_collator)
+        return;
+    // Cloning only reads the original, so it may run while the original
+    // sorts on its own thread.
+    UErrorCode status = U_ZERO_ERROR;
+    m_collator = ucol_clone(other.m_collator, &status);
+    if (U_FAILURE(status)) {
+        if (m_collator)
+            ucol_close(m_collator);
+        // The locale opened afresh gives the same order, only more slowly.
+        m_collator = openCollator(m_locale);
+    }
 }
 
 LocalizedCollator::~LocalizedCollator()

@@ -19,13 +19,15 @@ namespace platform {
 ///
 /// Sorting compares sort keys, byte strings made once per text, because a
 /// locale-aware comparison costs far more than comparing two byte strings.
-/// An instance is for one thread at a time.
+/// An instance is for one thread at a time; a copy is an independent
+/// collator for another thread, cheaper to make than a new one.
 class LocalizedCollator
 {
 public:
     explicit LocalizedCollator(const QLocale &locale = QLocale());
     ~LocalizedCollator();
-    LocalizedCollator(const LocalizedCollator &) = delete;
+    /// Safe while another thread uses the original.
+    LocalizedCollator(const LocalizedCollator &other);
     LocalizedCollator &operator=(const LocalizedCollator &) = delete;
 
     /// The collator of the current default locale, one per thread.

@@ -1,7 +1,6 @@
 #include "files/TypeDescriptions.h"
 
 #include <QFile>
-#include <QMutexLocker>
 #include <QStandardPaths>
 
 namespace platform {
@@ -177,24 +176,25 @@ TypeDescriptions::TypeDescriptions() = default;
 
 QString TypeDescriptions::forFileName(const QString &name)
 {
-    QMutexLocker locker(&m_mutex);
-    if (!m_patternsLoaded)
-        loadPatterns();
-
     std::u16string storage;
-    const auto key = keyFor(name, storage);
+    return forKey(keyFor(name, storage), name);
+}
+
+QString TypeDescriptions::forMimeType(const QString &mimeType)
+{
+    std::lock_guard lock(m_mutex);
+    return descriptionLocked(mimeType);
+}
+
+QString TypeDescriptions::forKey(std::u16string_view key, const QString &name)
+{
+    std::lock_guard lock(m_mutex);
     if (const auto cached = m_byKey.find(key); cached != m_byKey.end())
         return cached->second;
     const auto mimeType = m_database.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
     const auto description = descriptionLocked(mimeType);
     m_byKey.emplace(std::u16string(key), description);
     return description;
-}
-
-QString TypeDescriptions::forMimeType(const QString &mimeType)
-{
-    QMutexLocker locker(&m_mutex);
-    return descriptionLocked(mimeType);
 }
 
 QString TypeDescriptions::descriptionLocked(const QString &mimeType)
@@ -207,9 +207,42 @@ QString TypeDescriptions::descriptionLocked(const QString &mimeType)
     return description;
 }
 
+namespace {
+
+// A copy with storage of its own, whose reference count no other thread
+// touches.
+QString ownCopy(const QString &text)
+{
+    return QString(text.constData(), text.size());
+}
+
+} // namespace
+
+TypeDescriptions::Memo::Memo(TypeDescriptions &descriptions)
+    : m_descriptions(descriptions)
+{}
+
+QString TypeDescriptions::Memo::forFileName(const QString &name)
+{
+    const auto key = m_descriptions.keyFor(name, m_storage);
+    if (const auto known = m_byKey.find(key); known != m_byKey.end())
+        return known->second;
+    auto description = ownCopy(m_descriptions.forKey(key, name));
+    m_byKey.emplace(std::u16string(key), description);
+    return description;
+}
+
+QString TypeDescriptions::Memo::forMimeType(const QString &mimeType)
+{
+    if (const auto known = m_byMimeType.constFind(mimeType); known != m_byMimeType.constEnd())
+        return *known;
+    auto description = ownCopy(m_descriptions.forMimeType(mimeType));
+    m_byMimeType.insert(ownCopy(mimeType), description);
+    return description;
+}
+
 void TypeDescriptions::loadPatterns()
 {
-    m_patternsLoaded = true;
     for (const auto &path : patternFiles()) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -274,8 +307,10 @@ void TypeDescriptions::addPattern(const QString &glob, Qt::CaseSensitivity caseS
     }
 }
 
-std::u16string_view TypeDescriptions::keyFor(const QString &name, std::u16string &storage) const
+std::u16string_view TypeDescriptions::keyFor(const QString &name, std::u16string &storage)
 {
+    std::call_once(m_patternsLoaded, [this] { loadPatterns(); });
+
     const std::u16string_view whole(reinterpret_cast<const char16_t *>(name.utf16()),
                                     size_t(name.size()));
     // Without the pattern list nothing can be shared: every name is its own

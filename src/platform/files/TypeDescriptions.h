@@ -3,10 +3,10 @@
 #include <QHash>
 #include <QList>
 #include <QMimeDatabase>
-#include <QMutex>
 #include <QString>
 
 #include <array>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +25,16 @@ namespace platform {
 /// from any thread.
 class TypeDescriptions
 {
+    struct KeyHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view key) const
+        {
+            return std::hash<std::u16string_view>()(key);
+        }
+    };
+    using KeyMap = std::unordered_map<std::u16string, QString, KeyHash, std::equal_to<>>;
+
 public:
     static TypeDescriptions &shared();
 
@@ -36,6 +46,26 @@ public:
     QString forFileName(const QString &name);
     /// The description of a MIME type by its name ("inode/directory").
     QString forMimeType(const QString &mimeType);
+
+    /// One thread's memo in front of the shared cache, for a run of many
+    /// look-ups: it takes the shared lock once per distinct type instead of
+    /// once per name, and hands out texts of its own, so that threads
+    /// listing one folder together never share a reference count. For one
+    /// thread at a time.
+    class Memo
+    {
+    public:
+        explicit Memo(TypeDescriptions &descriptions = TypeDescriptions::shared());
+
+        QString forFileName(const QString &name);
+        QString forMimeType(const QString &mimeType);
+
+    private:
+        TypeDescriptions &m_descriptions;
+        KeyMap m_byKey;
+        QHash<QString, QString> m_byMimeType;
+        std::u16string m_storage;
+    };
 
 private:
     // A glob pattern that the suffix after the last dot does not decide,
@@ -74,13 +104,17 @@ private:
     void addPattern(const QString &glob, Qt::CaseSensitivity caseSensitivity);
     /// The cache key: the text from the last dot, then the other patterns
     /// that match; composed in the storage only when it is more than a part
-    /// of the name, so that most look-ups allocate nothing.
-    std::u16string_view keyFor(const QString &name, std::u16string &storage) const;
+    /// of the name, so that most look-ups allocate nothing. Takes no lock:
+    /// the patterns do not change once loaded.
+    std::u16string_view keyFor(const QString &name, std::u16string &storage);
+    QString forKey(std::u16string_view key, const QString &name);
     QString descriptionLocked(const QString &mimeType);
 
-    QMutex m_mutex;
+    // The patterns are loaded once, by whichever thread asks first; the
+    // mutex guards the database and the caches.
+    std::once_flag m_patternsLoaded;
+    std::mutex m_mutex;
     QMimeDatabase m_database;
-    bool m_patternsLoaded{ false };
     // Without the database's pattern files nothing can be shared safely.
     bool m_patternsKnown{ false };
     QList<Pattern> m_patterns;
@@ -89,15 +123,7 @@ private:
     CharacterIndex m_byFirst;
     CharacterIndex m_byLast;
     QList<qsizetype> m_unindexed;
-    struct KeyHash
-    {
-        using is_transparent = void;
-        size_t operator()(std::u16string_view key) const
-        {
-            return std::hash<std::u16string_view>()(key);
-        }
-    };
-    std::unordered_map<std::u16string, QString, KeyHash, std::equal_to<>> m_byKey;
+    KeyMap m_byKey;
     QHash<QString, QString> m_byMimeType;
 };
 

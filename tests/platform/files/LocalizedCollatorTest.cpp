@@ -6,6 +6,7 @@ using platform::LocalizedCollator;
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -64,4 +65,29 @@ TEST(LocalizedCollator, CurrentFollowsTheDefaultLocale)
     QLocale::setDefault(QLocale("de_DE"));
     EXPECT_LT(LocalizedCollator::current().compare("Äpfel", "Zebra"), 0);
     QLocale::setDefault(saved);
+}
+
+TEST(LocalizedCollator, CopiesOnOtherThreadsOrderAsTheOriginal)
+{
+    for (const auto *locale : { "C", "en_US", "de_DE", "sv_SE" }) {
+        const LocalizedCollator original{ QLocale(locale) };
+        // Copied on several threads at once, while the original is in use.
+        std::vector<std::vector<QByteArray>> keys(4);
+        std::vector<std::thread> threads;
+        for (auto &threadKeys : keys) {
+            threads.emplace_back([&] {
+                const LocalizedCollator copy(original);
+                for (const auto &[caseLocale, a, b, expected] : cases)
+                    threadKeys.push_back(copy.sortKey(a));
+            });
+        }
+        std::vector<QByteArray> expected;
+        for (const auto &[caseLocale, a, b, order] : cases)
+            expected.push_back(original.sortKey(a));
+        for (auto &thread : threads)
+            thread.join();
+        for (const auto &threadKeys : keys)
+            EXPECT_EQ(threadKeys, expected) << locale;
+        EXPECT_EQ(LocalizedCollator(original).locale(), original.locale());
+    }
 }

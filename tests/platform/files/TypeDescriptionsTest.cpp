@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 using platform::TypeDescriptions;
 
@@ -43,6 +45,39 @@ TEST(TypeDescriptions, CachedDescriptionsMatchTheDatabaseWhateverTheOrder)
                 EXPECT_EQ(descriptions.forFileName(name).toStdString(),
                           expected(name).toStdString())
                         << name.toStdString();
+        }
+    }
+}
+
+TEST(TypeDescriptions, MemosOnSeveralThreadsAnswerAsTheDatabase)
+{
+    TypeDescriptions descriptions;
+    const auto folder = QMimeDatabase().mimeTypeForName("inode/directory").comment();
+    // Each thread starts at another name, so that the shared cache fills in
+    // no set order; one of them asks before the patterns are loaded.
+    std::vector<QStringList> answers(6);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < answers.size(); ++t) {
+        threads.emplace_back([&, t] {
+            TypeDescriptions::Memo memo(descriptions);
+            for (int pass = 0; pass < 2; ++pass) {
+                for (qsizetype i = 0; i < names.size(); ++i)
+                    answers[t] << memo.forFileName(names[(i + qsizetype(t) * 7) % names.size()]);
+                answers[t] << memo.forMimeType("inode/directory");
+            }
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    for (size_t t = 0; t < answers.size(); ++t) {
+        ASSERT_EQ(answers[t].size(), 2 * (names.size() + 1));
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto offset = pass * (names.size() + 1);
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                const auto &name = names[(i + qsizetype(t) * 7) % names.size()];
+                EXPECT_EQ(answers[t][offset + i], expected(name)) << name.toStdString();
+            }
+            EXPECT_EQ(answers[t][offset + names.size()], folder);
         }
     }
 }
