@@ -1,11 +1,18 @@
-// Folder loading against its floor: one directory read with one statx per
-// item and nothing else. Also QDir's sorted listing, for comparison.
+// Folder loading against its floors: one directory read with one statx per
+// item and nothing else, on one thread ("floor") and with the statx calls
+// spread over as many threads as a parallel listing uses ("floorParallel").
+// Also QDir's sorted listing, for comparison, and the loader held to either
+// road ("loadSingle", "loadParallel") over a range of sizes, which shows
+// where the parallel road starts to pay.
 //
-// Folders of 1,000, 10,000 and 100,000 items are made once, when a benchmark
-// first needs them, in a temporary folder that is removed at exit. Medians of several repetitions
-// are reported; run with --benchmark_filter to pick sizes or keys.
+// Folders are made once, when a benchmark first needs them, in a temporary
+// folder that is removed at exit. Medians of several repetitions are
+// reported; run with --benchmark_filter to pick sizes or keys, and with
+// --benchmark_enable_random_interleaving=true on a shared machine.
 
 #include "DirectoryLoader.h"
+#include "core/BackgroundWork.h"
+#include "files/FileSystem.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,13 +28,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int repetitions = 5;
 const int folderSizes[]{ 1'000, 10'000, 100'000 };
+// Where the two roads cross.
+const int crossingSizes[]{ 250, 500, 1'000, 2'000, 4'000 };
 
 QTemporaryDir *root = nullptr;
 
@@ -110,6 +123,74 @@ void bareReadWithStatx(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The spread of a parallel listing of so many names, whatever the threshold.
+platform::FileSystem::Split parallelSplit(qsizetype names)
+{
+    auto spread = platform::FileSystem::spread();
+    const auto previous = spread;
+    spread.threshold = 0;
+    platform::FileSystem::setSpread(spread);
+    const auto split = platform::FileSystem::splitFor(names);
+    platform::FileSystem::setSpread(previous);
+    return split;
+}
+
+// The same statx calls in the same batches on as many threads as a parallel
+// listing of the folder: the names are read first, as the listing does.
+void bareReadWithStatxSpread(benchmark::State &state)
+{
+    const auto path = QFile::encodeName(folder(state.range(0)));
+    const auto split = parallelSplit(state.range(0));
+    state.SetLabel(std::to_string(split.threads) + " threads");
+    for (auto _ : state) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR *dir = ::fdopendir(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+        std::string names;
+        std::vector<size_t> offsets;
+        while (const dirent *entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            offsets.push_back(names.size());
+            names.append(entry->d_name, std::strlen(entry->d_name) + 1);
+        }
+        ::closedir(dir);
+        const auto count = qsizetype(offsets.size());
+        std::vector<qint64> totals(size_t(split.batches));
+        platform::BackgroundWork::parallelFor(split.batches, split.threads, [&](qsizetype batch) {
+            qint64 total = 0;
+            const auto end = std::min(count, (batch + 1) * split.batchSize);
+            for (auto i = batch * split.batchSize; i < end; ++i) {
+                struct statx info;
+                if (::statx(fd, names.data() + offsets[size_t(i)], AT_NO_AUTOMOUNT,
+                            STATX_TYPE | STATX_MTIME | STATX_CTIME | STATX_SIZE, &info)
+                    == 0)
+                    total += qint64(info.stx_size);
+            }
+            totals[size_t(batch)] = total;
+        });
+        ::close(fd);
+        benchmark::DoNotOptimize(totals);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Holds listings to one road while it lives.
+class Road
+{
+public:
+    explicit Road(qsizetype threshold)
+        : m_previous(platform::FileSystem::spread())
+    {
+        auto spread = m_previous;
+        spread.threshold = threshold;
+        platform::FileSystem::setSpread(spread);
+    }
+    ~Road() { platform::FileSystem::setSpread(m_previous); }
+
+private:
+    platform::FileSystem::Spread m_previous;
+};
+
 void load(benchmark::State &state)
 {
     const auto url = QUrl::fromLocalFile(folder(state.range(0)) + u'/');
@@ -122,6 +203,18 @@ void load(benchmark::State &state)
         benchmark::DoNotOptimize(entries);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void loadSingle(benchmark::State &state)
+{
+    Road road(std::numeric_limits<qsizetype>::max());
+    load(state);
+}
+
+void loadParallel(benchmark::State &state)
+{
+    Road road(0);
+    load(state);
 }
 
 void loadFiltered(benchmark::State &state)
@@ -161,10 +254,16 @@ void registerBenchmarks()
 {
     for (const int size : folderSizes) {
         configure(benchmark::RegisterBenchmark("floor", bareReadWithStatx)->Arg(size));
+        configure(
+                benchmark::RegisterBenchmark("floorParallel", bareReadWithStatxSpread)->Arg(size));
         for (qsizetype key = 0; key < SortKey::allCases().size(); ++key)
             configure(benchmark::RegisterBenchmark("load", load)->Args({ size, key }));
         configure(benchmark::RegisterBenchmark("loadFiltered", loadFiltered)->Arg(size));
         configure(benchmark::RegisterBenchmark("qdirSortedByName", qdirSortedByName)->Arg(size));
+    }
+    for (const int size : crossingSizes) {
+        configure(benchmark::RegisterBenchmark("loadSingle", loadSingle)->Args({ size, 0 }));
+        configure(benchmark::RegisterBenchmark("loadParallel", loadParallel)->Args({ size, 0 }));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "DirectoryLoader.h"
 
+#include "core/BackgroundWork.h"
 #include "files/FileSystem.h"
 #include "files/LocalizedCollator.h"
 
@@ -7,25 +8,31 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
 
+using platform::BackgroundWork;
 using platform::FileSystem;
 using platform::LocalizedCollator;
 
 // What the sort compares for one entry, gathered once so that a comparison
-// reads integers and, only when those tie, bytes of one contiguous buffer of
+// reads integers and, only when those tie, bytes of its batch's buffer of
 // collation keys.
 struct Row
 {
     // The name key's first sixteen bytes, big-endian: most comparisons end
     // here. Sixteen, because names in large folders often share a long stem.
     quint64 namePrefix[2]{ 0, 0 };
+    // The date, the size, or the kind (first its number within the batch,
+    // then its rank among all kinds).
     qint64 primary{ 0 };
     quint32 keyOffset{ 0 };
     quint32 keyLength{ 0 };
+    // Where the entry stands: its batch, and its place in it.
     quint32 index{ 0 };
+    quint16 batch{ 0 };
     bool isDirectory{ false };
 };
 
@@ -45,16 +52,74 @@ quint64 prefixWord(const char *key, qsizetype length, qsizetype from)
     return word;
 }
 
-// Ranks of the distinct kinds in collation order (equal kinds share a rank),
-// so that a sort by kind compares integers. An absent kind is the empty text.
-QHash<QString, qint64> kindRanks(const QList<FileEntry> &entries, const LocalizedCollator &collator)
+// Consecutive entries of a listing with what the sort compares for them,
+// made on whichever thread reads the batch, with a collator of its own.
+struct Batch
+{
+    QList<FileEntry> entries;
+    std::vector<Row> rows;
+    QByteArray keys;
+    // The distinct kinds, an absent one as the empty text, numbered in the
+    // order met; for the sort by kind only.
+    QHash<QString, qint64> kindNumbers;
+    std::unique_ptr<LocalizedCollator> collator;
+
+    // Adds the entry, which was made for the item of this name.
+    void append(FileEntry &&entry, const QString &name, SortKey sortKey,
+                const LocalizedCollator &original)
+    {
+        if (!collator)
+            collator = std::make_unique<LocalizedCollator>(original);
+        // Offsets into the key buffer are 32 bits wide: a batch's names
+        // would need gigabytes to overflow them.
+        Row row;
+        row.index = quint32(rows.size());
+        row.isDirectory = entry.isDirectory;
+        row.keyOffset = quint32(keys.size());
+        collator->appendSortKey(name, keys);
+        row.keyLength = quint32(keys.size() - row.keyOffset);
+        const char *key = keys.constData() + row.keyOffset;
+        row.namePrefix[0] = prefixWord(key, row.keyLength, 0);
+        row.namePrefix[1] = prefixWord(key, row.keyLength, 8);
+        switch (sortKey) {
+        case SortKey::name:
+            break;
+        case SortKey::dateModified:
+            row.primary = msecs(entry.modified);
+            break;
+        case SortKey::dateAdded:
+            row.primary = msecs(entry.added);
+            break;
+        case SortKey::size:
+            row.primary = entry.size.value_or(0);
+            break;
+        case SortKey::kind: {
+            const auto kind = entry.kind.value_or(QString());
+            auto known = kindNumbers.constFind(kind);
+            if (known == kindNumbers.constEnd())
+                known = kindNumbers.insert(kind, kindNumbers.size());
+            row.primary = *known;
+            break;
+        }
+        }
+        rows.push_back(row);
+        entries.append(std::move(entry));
+    }
+};
+
+// Ranks of the distinct kinds of every batch in collation order (equal kinds
+// share a rank), as each batch numbered them, so that a sort by kind
+// compares integers. Folders hold a few dozen kinds at most.
+std::vector<std::vector<qint64>> kindRanks(const std::vector<Batch> &batches,
+                                           const LocalizedCollator &collator)
 {
     QHash<QString, qint64> ranks;
-    ranks.insert(QString(), 0);
-    for (const auto &entry : entries)
-        ranks.insert(entry.kind.value_or(QString()), 0);
+    for (const auto &batch : batches) {
+        for (auto it = batch.kindNumbers.cbegin(); it != batch.kindNumbers.cend(); ++it)
+            ranks.insert(it.key(), 0);
+    }
     std::vector<std::pair<QByteArray, QString>> kinds;
-    kinds.reserve(ranks.size());
+    kinds.reserve(size_t(ranks.size()));
     for (auto it = ranks.cbegin(); it != ranks.cend(); ++it)
         kinds.emplace_back(collator.sortKey(it.key()), it.key());
     std::sort(kinds.begin(), kinds.end(), [](const auto &a, const auto &b) {
@@ -66,102 +131,65 @@ QHash<QString, qint64> kindRanks(const QList<FileEntry> &entries, const Localize
             ++rank;
         ranks[kinds[i].second] = rank;
     }
-    return ranks;
+
+    std::vector<std::vector<qint64>> result(batches.size());
+    for (size_t b = 0; b < batches.size(); ++b) {
+        result[b].resize(size_t(batches[b].kindNumbers.size()));
+        for (auto it = batches[b].kindNumbers.cbegin(); it != batches[b].kindNumbers.cend(); ++it)
+            result[b][size_t(it.value())] = ranks.value(it.key());
+    }
+    return result;
 }
 
-// Orders entries by a sort key. Entries are added in listing order with
-// their names, whose collation keys are made at once, so that the names
-// need not be kept; the stable sort then keeps equal entries in that order.
-class EntryOrder
+// The entries of all batches, which hold them in listing order, in the order
+// of the sort key. The sort is stable, so entries that compare neither way
+// keep their listing order.
+QList<FileEntry> sortedEntries(std::vector<Batch> &batches, SortKey sortKey, bool ascending,
+                               const LocalizedCollator &collator)
 {
-public:
-    EntryOrder(SortKey sortKey, bool ascending)
-        : m_sortKey(sortKey)
-        , m_ascending(ascending)
-        , m_collator(LocalizedCollator::current())
-    {}
-
-    void reserve(qsizetype count)
-    {
-        m_rows.reserve(size_t(count));
-        m_keys.reserve(count * 24);
+    size_t count = 0;
+    for (const auto &batch : batches)
+        count += batch.rows.size();
+    std::vector<Row> rows;
+    rows.reserve(count);
+    std::vector<const char *> keys(batches.size());
+    const auto ranks = sortKey == SortKey::kind ? kindRanks(batches, collator)
+                                                : std::vector<std::vector<qint64>>();
+    for (size_t b = 0; b < batches.size(); ++b) {
+        // The buffers are complete, so their data no longer moves.
+        keys[b] = batches[b].keys.constData();
+        for (auto row : batches[b].rows) {
+            row.batch = quint16(b);
+            if (sortKey == SortKey::kind)
+                row.primary = ranks[b][size_t(row.primary)];
+            rows.push_back(row);
+        }
     }
 
-    void append(const QString &name, const FileEntry &entry)
-    {
-        // Offsets into the key buffer are 32 bits wide: a folder's names
-        // would need gigabytes to overflow them.
-        Row row;
-        row.index = quint32(m_rows.size());
-        row.isDirectory = entry.isDirectory;
-        row.keyOffset = quint32(m_keys.size());
-        m_collator.appendSortKey(name, m_keys);
-        row.keyLength = quint32(m_keys.size() - row.keyOffset);
-        switch (m_sortKey) {
-        case SortKey::name:
-        case SortKey::kind:
-            break;
-        case SortKey::dateModified:
-            row.primary = msecs(entry.modified);
-            break;
-        case SortKey::dateAdded:
-            row.primary = msecs(entry.added);
-            break;
-        case SortKey::size:
-            row.primary = entry.size.value_or(0);
-            break;
+    // Only the name order groups folders first, whatever the direction;
+    // the direction turns the primary value and the name tie-break around.
+    const bool foldersFirst = sortKey == SortKey::name;
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
+        if (foldersFirst && a.isDirectory != b.isDirectory)
+            return a.isDirectory;
+        int order = a.primary < b.primary ? -1 : a.primary > b.primary ? 1 : 0;
+        for (int word = 0; word < 2 && order == 0; ++word) {
+            if (a.namePrefix[word] != b.namePrefix[word])
+                order = a.namePrefix[word] < b.namePrefix[word] ? -1 : 1;
         }
-        m_rows.push_back(row);
-    }
+        if (order == 0)
+            order = LocalizedCollator::compareKeys(
+                    QByteArrayView(keys[a.batch] + a.keyOffset, a.keyLength),
+                    QByteArrayView(keys[b.batch] + b.keyOffset, b.keyLength));
+        return ascending ? order < 0 : order > 0;
+    });
 
-    /// The entries, which were added in the same order, sorted.
-    QList<FileEntry> sorted(QList<FileEntry> &&entries)
-    {
-        if (m_sortKey == SortKey::kind) {
-            const auto ranks = kindRanks(entries, m_collator);
-            for (auto &row : m_rows)
-                row.primary = ranks.value(entries[row.index].kind.value_or(QString()));
-        }
-        // The buffer is complete, so its data no longer moves.
-        const char *keys = m_keys.constData();
-        for (auto &row : m_rows) {
-            row.namePrefix[0] = prefixWord(keys + row.keyOffset, row.keyLength, 0);
-            row.namePrefix[1] = prefixWord(keys + row.keyOffset, row.keyLength, 8);
-        }
-
-        // Only the name order groups folders first, whatever the direction;
-        // the direction turns the primary value and the name tie-break around.
-        const bool foldersFirst = m_sortKey == SortKey::name;
-        const bool ascending = m_ascending;
-        std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row &a, const Row &b) {
-            if (foldersFirst && a.isDirectory != b.isDirectory)
-                return a.isDirectory;
-            int order = a.primary < b.primary ? -1 : a.primary > b.primary ? 1 : 0;
-            for (int word = 0; word < 2 && order == 0; ++word) {
-                if (a.namePrefix[word] != b.namePrefix[word])
-                    order = a.namePrefix[word] < b.namePrefix[word] ? -1 : 1;
-            }
-            if (order == 0)
-                order = LocalizedCollator::compareKeys(
-                        QByteArrayView(keys + a.keyOffset, a.keyLength),
-                        QByteArrayView(keys + b.keyOffset, b.keyLength));
-            return ascending ? order < 0 : order > 0;
-        });
-
-        QList<FileEntry> result;
-        result.reserve(entries.size());
-        for (const auto &row : m_rows)
-            result.append(std::move(entries[row.index]));
-        return result;
-    }
-
-private:
-    SortKey m_sortKey;
-    bool m_ascending;
-    const LocalizedCollator &m_collator;
-    std::vector<Row> m_rows;
-    QByteArray m_keys;
-};
+    QList<FileEntry> result;
+    result.reserve(qsizetype(count));
+    for (const auto &row : rows)
+        result.append(std::move(batches[row.batch].entries[row.index]));
+    return result;
+}
 
 // An item whose values could not be read is a file with no dates, size 0
 // and no kind.
@@ -194,11 +222,21 @@ QString nameOf(const QUrl &url)
 
 QList<FileEntry> DirectoryLoader::sorted(QList<FileEntry> entries, SortKey sortKey, bool ascending)
 {
-    EntryOrder order(sortKey, ascending);
-    order.reserve(entries.size());
-    for (const auto &entry : entries)
-        order.append(nameOf(entry.url), entry);
-    return order.sorted(std::move(entries));
+    // Split as a listing of as many items would be, so that both take the
+    // same road.
+    const auto &collator = LocalizedCollator::current();
+    const auto split = FileSystem::splitFor(entries.size());
+    std::vector<Batch> batches(size_t(split.batches));
+    // Detached here, once: the list may share its data with the caller's.
+    FileEntry *items = entries.data();
+    BackgroundWork::parallelFor(split.batches, split.threads, [&](qsizetype b) {
+        const auto end = std::min(entries.size(), (b + 1) * split.batchSize);
+        for (auto i = b * split.batchSize; i < end; ++i) {
+            const auto name = nameOf(items[i].url);
+            batches[size_t(b)].append(std::move(items[i]), name, sortKey, collator);
+        }
+    });
+    return sortedEntries(batches, sortKey, ascending, collator);
 }
 
 QString DirectoryLoader::preparedFilter(const QString &filter)
@@ -221,15 +259,16 @@ QList<FileEntry> DirectoryLoader::load(const QUrl &url, const QString &filter, S
     if (!prepared.isEmpty())
         includes = [&](const QString &name) { return name.toLower().contains(prepared); };
 
-    QList<FileEntry> entries;
-    EntryOrder order(sortKey, ascending);
-    const auto listed = FileSystem::visitContents(url, FileSystem::ListingOption::skipsHiddenFiles,
-                                                  includes, [&](FileSystem::Item &&item) {
-                                                      entries.append(entryFrom(item));
-                                                      order.append(item.name, entries.constLast());
-                                                  });
+    // Large folders are read on several threads, each batch into its own
+    // entries and sort keys; the sort then puts the batches together.
+    const auto &collator = LocalizedCollator::current();
+    auto batches = FileSystem::gatherContents<Batch>(
+            url, FileSystem::ListingOption::skipsHiddenFiles, includes,
+            [&](Batch &batch, FileSystem::Item &&item) {
+                batch.append(entryFrom(item), item.name, sortKey, collator);
+            });
     // An unreadable folder shows as an empty one, whatever the reason.
-    if (!listed)
+    if (!batches)
         return {};
-    return order.sorted(std::move(entries));
+    return sortedEntries(*batches, sortKey, ascending, collator);
 }

@@ -1,4 +1,5 @@
 #include "DirectoryLoader.h"
+#include "ListingRoad.h"
 #include "TestDir.h"
 
 #include <QLocale>
@@ -39,6 +40,20 @@ const QDateTime day1 = QDateTime(QDate(2020, 1, 1), QTime(12, 0), Qt::UTC);
 const QDateTime day2 = day1.addDays(1);
 const QDateTime day3 = day1.addDays(2);
 
+// Every listing test runs on both roads, which must give the same lists.
+class DirectoryLoaderTest : public testing::TestWithParam<ListingRoad>
+{
+    ScopedListingRoad m_road{ GetParam() };
+};
+
+const auto roads = testing::Values(ListingRoad::singleThreaded(), ListingRoad::spread(1),
+                                   ListingRoad::spread(3));
+
+std::string roadName(const testing::TestParamInfo<ListingRoad> &info)
+{
+    return info.param.name();
+}
+
 // Restores the default locale when a test changed it.
 class DefaultLocale
 {
@@ -52,7 +67,7 @@ private:
 
 } // namespace
 
-TEST(DirectoryLoader, FilterIsTrimmedOfSpacesAndTabsAndMatchesAnyCase)
+TEST_P(DirectoryLoaderTest, FilterIsTrimmedOfSpacesAndTabsAndMatchesAnyCase)
 {
     TestDir dir;
     for (const auto *name : { "My Documents.pdf", "DOC.txt", "notes.txt", "a.b c" })
@@ -88,7 +103,7 @@ TEST(DirectoryLoader, PreparedFilterKeepsInnerSpacesAndLineBreaks)
     EXPECT_EQ(DirectoryLoader::preparedFilter(" \t \t"), "");
 }
 
-TEST(DirectoryLoader, HiddenItemsNeverAppearWhateverTheFilter)
+TEST_P(DirectoryLoaderTest, HiddenItemsNeverAppearWhateverTheFilter)
 {
     TestDir dir;
     dir.makeFile("visible doc.txt");
@@ -103,7 +118,7 @@ TEST(DirectoryLoader, HiddenItemsNeverAppearWhateverTheFilter)
     }
 }
 
-TEST(DirectoryLoader, FoldersThatCannotBeListedAreEmpty)
+TEST_P(DirectoryLoaderTest, FoldersThatCannotBeListedAreEmpty)
 {
     TestDir dir;
     dir.makeFile("file.txt");
@@ -114,7 +129,7 @@ TEST(DirectoryLoader, FoldersThatCannotBeListedAreEmpty)
                 << url.toString().toStdString();
 }
 
-TEST(DirectoryLoader, EntriesCarryTheItemsValues)
+TEST_P(DirectoryLoaderTest, EntriesCarryTheItemsValues)
 {
     TestDir dir;
     dir.makeFile("report.pdf", "123", day1);
@@ -148,7 +163,7 @@ TEST(DirectoryLoader, EntriesCarryTheItemsValues)
     EXPECT_NE(*file.kind, *folder.kind);
 }
 
-TEST(DirectoryLoader, ItemsWhoseValuesCannotBeReadAreFilesWithoutValues)
+TEST_P(DirectoryLoaderTest, ItemsWhoseValuesCannotBeReadAreFilesWithoutValues)
 {
     TestDir dir;
     dir.makeFile("names-only/b.txt", "abc");
@@ -172,7 +187,7 @@ TEST(DirectoryLoader, ItemsWhoseValuesCannotBeReadAreFilesWithoutValues)
     }
 }
 
-TEST(DirectoryLoader, LoadedFolderSortsFoldersFirstAndEmptyFilesWithThem)
+TEST_P(DirectoryLoaderTest, LoadedFolderSortsFoldersFirstAndEmptyFilesWithThem)
 {
     TestDir dir;
     dir.makeFolder("alpha");
@@ -238,14 +253,16 @@ struct SortCase
     Names expected;
 };
 
-class DirectoryLoaderSort : public testing::TestWithParam<SortCase>
-{};
+class DirectoryLoaderSort : public testing::TestWithParam<std::tuple<SortCase, ListingRoad>>
+{
+    ScopedListingRoad m_road{ std::get<1>(GetParam()) };
+};
 
 } // namespace
 
 TEST_P(DirectoryLoaderSort, OrdersByTheKeyThenTheNameAndKeepsEqualEntriesInListingOrder)
 {
-    const auto &[key, ascending, expected] = GetParam();
+    const auto &[key, ascending, expected] = std::get<0>(GetParam());
     // The ASCII names order alike in the C locale and in real collations.
     for (const auto *locale : { "C", "en_US", "de_DE", "sv_SE" }) {
         DefaultLocale scope{ QLocale(locale) };
@@ -255,52 +272,56 @@ TEST_P(DirectoryLoaderSort, OrdersByTheKeyThenTheNameAndKeepsEqualEntriesInListi
 
 INSTANTIATE_TEST_SUITE_P(
         Table, DirectoryLoaderSort,
-        testing::Values(SortCase{ SortKey::name,
-                                  true,
-                                  { "alpha", "Foo.app", "Zeta", "Apple.pdf", "banana.txt",
-                                    "Banana.TXT", "cherry.txt" } },
-                        SortCase{ SortKey::name,
-                                  false,
-                                  { "Zeta", "Foo.app", "alpha", "cherry.txt", "banana.txt",
-                                    "Banana.TXT", "Apple.pdf" } },
-                        SortCase{ SortKey::dateModified,
-                                  true,
-                                  { "alpha", "cherry.txt", "Apple.pdf", "banana.txt", "Banana.TXT",
-                                    "Foo.app", "Zeta" } },
-                        SortCase{ SortKey::dateModified,
-                                  false,
-                                  { "Zeta", "Foo.app", "banana.txt", "Banana.TXT", "Apple.pdf",
-                                    "cherry.txt", "alpha" } },
-                        SortCase{ SortKey::dateAdded,
-                                  true,
-                                  { "Apple.pdf", "cherry.txt", "Zeta", "banana.txt", "Banana.TXT",
-                                    "Foo.app", "alpha" } },
-                        SortCase{ SortKey::dateAdded,
-                                  false,
-                                  { "alpha", "Foo.app", "banana.txt", "Banana.TXT", "Zeta",
-                                    "cherry.txt", "Apple.pdf" } },
-                        SortCase{ SortKey::size,
-                                  true,
-                                  { "alpha", "Apple.pdf", "Foo.app", "Zeta", "cherry.txt",
-                                    "banana.txt", "Banana.TXT" } },
-                        SortCase{ SortKey::size,
-                                  false,
-                                  { "banana.txt", "Banana.TXT", "cherry.txt", "Zeta", "Foo.app",
-                                    "Apple.pdf", "alpha" } },
-                        SortCase{ SortKey::kind,
-                                  true,
-                                  { "cherry.txt", "alpha", "Foo.app", "Zeta", "Apple.pdf",
-                                    "banana.txt", "Banana.TXT" } },
-                        SortCase{ SortKey::kind,
-                                  false,
-                                  { "banana.txt", "Banana.TXT", "Apple.pdf", "Zeta", "Foo.app",
-                                    "alpha", "cherry.txt" } }),
-        [](const testing::TestParamInfo<SortCase> &info) {
-            return info.param.key.rawValue().toStdString()
-                   + (info.param.ascending ? "Ascending" : "Descending");
+        testing::Combine(
+                testing::Values(SortCase{ SortKey::name,
+                                          true,
+                                          { "alpha", "Foo.app", "Zeta", "Apple.pdf", "banana.txt",
+                                            "Banana.TXT", "cherry.txt" } },
+                                SortCase{ SortKey::name,
+                                          false,
+                                          { "Zeta", "Foo.app", "alpha", "cherry.txt", "banana.txt",
+                                            "Banana.TXT", "Apple.pdf" } },
+                                SortCase{ SortKey::dateModified,
+                                          true,
+                                          { "alpha", "cherry.txt", "Apple.pdf", "banana.txt",
+                                            "Banana.TXT", "Foo.app", "Zeta" } },
+                                SortCase{ SortKey::dateModified,
+                                          false,
+                                          { "Zeta", "Foo.app", "banana.txt", "Banana.TXT",
+                                            "Apple.pdf", "cherry.txt", "alpha" } },
+                                SortCase{ SortKey::dateAdded,
+                                          true,
+                                          { "Apple.pdf", "cherry.txt", "Zeta", "banana.txt",
+                                            "Banana.TXT", "Foo.app", "alpha" } },
+                                SortCase{ SortKey::dateAdded,
+                                          false,
+                                          { "alpha", "Foo.app", "banana.txt", "Banana.TXT", "Zeta",
+                                            "cherry.txt", "Apple.pdf" } },
+                                SortCase{ SortKey::size,
+                                          true,
+                                          { "alpha", "Apple.pdf", "Foo.app", "Zeta", "cherry.txt",
+                                            "banana.txt", "Banana.TXT" } },
+                                SortCase{ SortKey::size,
+                                          false,
+                                          { "banana.txt", "Banana.TXT", "cherry.txt", "Zeta",
+                                            "Foo.app", "Apple.pdf", "alpha" } },
+                                SortCase{ SortKey::kind,
+                                          true,
+                                          { "cherry.txt", "alpha", "Foo.app", "Zeta", "Apple.pdf",
+                                            "banana.txt", "Banana.TXT" } },
+                                SortCase{ SortKey::kind,
+                                          false,
+                                          { "banana.txt", "Banana.TXT", "Apple.pdf", "Zeta",
+                                            "Foo.app", "alpha", "cherry.txt" } }),
+                roads),
+        [](const testing::TestParamInfo<std::tuple<SortCase, ListingRoad>> &info) {
+            const auto &sortCase = std::get<0>(info.param);
+            return sortCase.key.rawValue().toStdString()
+                   + (sortCase.ascending ? "Ascending" : "Descending")
+                   + std::get<1>(info.param).name();
         });
 
-TEST(DirectoryLoader, SortedKeepsEveryEntryWhole)
+TEST_P(DirectoryLoaderTest, SortedKeepsEveryEntryWhole)
 {
     auto expected = listing;
     std::sort(expected.begin(), expected.end(),
@@ -312,3 +333,5 @@ TEST(DirectoryLoader, SortedKeepsEveryEntryWhole)
         EXPECT_EQ(result, expected) << key.rawValue().toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, DirectoryLoaderTest, roads, roadName);

@@ -6,6 +6,10 @@
 #include <condition_variable>
 #include <mutex>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace platform {
 
 QThreadPool &BackgroundWork::pool()
@@ -80,6 +84,32 @@ struct ParallelLoop
     }
 };
 
+// One worker's part of a loop. Qt hands it to a worker under locks of its
+// own, which ThreadSanitizer cannot see unless Qt is built with it too; the
+// hand-over is announced to it here, so that it checks the loop itself.
+class LoopWorker : public QRunnable
+{
+public:
+    explicit LoopWorker(std::shared_ptr<ParallelLoop> loop)
+        : m_loop(std::move(loop))
+    {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_release(this);
+#endif
+    }
+
+    void run() override
+    {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_acquire(this);
+#endif
+        m_loop->work();
+    }
+
+private:
+    std::shared_ptr<ParallelLoop> m_loop;
+};
+
 } // namespace
 
 void BackgroundWork::parallelFor(qsizetype count, int threads,
@@ -99,8 +129,12 @@ void BackgroundWork::parallelFor(qsizetype count, int threads,
     loop->body = &body;
     loop->next.store(0, std::memory_order_release);
     for (qsizetype i = 0; i < helpers; ++i) {
-        if (!pool().tryStart([loop] { loop->work(); }))
+        // The pool deletes a worker it took once it has run.
+        auto *worker = new LoopWorker(loop);
+        if (!pool().tryStart(worker)) {
+            delete worker;
             break;
+        }
     }
     loop->work();
     std::unique_lock lock(loop->mutex);

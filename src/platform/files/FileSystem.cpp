@@ -1,9 +1,11 @@
 #include "files/FileSystem.h"
 
+#include "core/BackgroundWork.h"
 #include "files/TypeDescriptions.h"
 
 #include <QFile>
 #include <QSet>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <dirent.h>
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -21,6 +24,12 @@ namespace platform {
 namespace {
 
 constexpr unsigned statusMask = STATX_TYPE | STATX_MTIME | STATX_CTIME | STATX_SIZE;
+// Threads for one listing, beyond which statx calls in one folder gain
+// little; batches per thread; and the most batches (their numbers are kept
+// in 16 bits).
+constexpr int maximumThreads = 8;
+constexpr qsizetype batchesPerThread = 4;
+constexpr qsizetype maximumBatches = 65'535;
 // A ".hidden" file longer than this is not a list of names.
 constexpr qint64 maximumHiddenFileSize = 1 << 20;
 
@@ -85,9 +94,8 @@ std::optional<QDateTime> dateFrom(const struct statx_timestamp &time, bool prese
     return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
-QString descriptionFor(mode_t mode, const QString &name)
+QString descriptionFor(mode_t mode, const QString &name, TypeDescriptions::Memo &descriptions)
 {
-    auto &descriptions = TypeDescriptions::shared();
     switch (mode & S_IFMT) {
     case S_IFREG:
         return descriptions.forFileName(name);
@@ -107,7 +115,8 @@ QString descriptionFor(mode_t mode, const QString &name)
     return {};
 }
 
-ResourceValues valuesFrom(const struct statx &status, const QString &name, bool hidden)
+ResourceValues valuesFrom(const struct statx &status, const QString &name, bool hidden,
+                          TypeDescriptions::Memo &descriptions)
 {
     ResourceValues values;
     values.isDirectory = S_ISDIR(status.stx_mode);
@@ -119,7 +128,8 @@ ResourceValues valuesFrom(const struct statx &status, const QString &name, bool 
         values.totalFileSize = static_cast<qint64>(status.stx_size);
         values.fileSize = values.totalFileSize;
     }
-    if (auto description = descriptionFor(status.stx_mode, name); !description.isEmpty())
+    if (auto description = descriptionFor(status.stx_mode, name, descriptions);
+        !description.isEmpty())
         values.localizedTypeDescription = std::move(description);
     return values;
 }
@@ -188,21 +198,64 @@ Status readNames(int dirfd, NameList &list)
 
 } // namespace
 
+namespace {
+
+FileSystem::Spread currentSpread;
+
+} // namespace
+
+FileSystem::Spread FileSystem::spread()
+{
+    return currentSpread;
+}
+
+FileSystem::Spread FileSystem::setSpread(Spread spread)
+{
+    spread.threshold = std::max<qsizetype>(spread.threshold, 0);
+    spread.minimumBatch = std::max<qsizetype>(spread.minimumBatch, 1);
+    return std::exchange(currentSpread, spread);
+}
+
+FileSystem::Split FileSystem::splitFor(qsizetype names)
+{
+    Split split;
+    if (names <= 0)
+        return split;
+    if (names < currentSpread.threshold) {
+        split.batchSize = names;
+        split.batches = 1;
+        return split;
+    }
+    // Batches small enough that the threads finish together (a free thread
+    // takes the next one), large enough that each costs little besides its
+    // items; never more than a batch number holds.
+    split.threads = std::clamp(BackgroundWork::pool().maxThreadCount(), 1, maximumThreads);
+    split.batchSize = std::max({ currentSpread.minimumBatch,
+                                 names / (qsizetype(split.threads) * batchesPerThread) + 1,
+                                 names / maximumBatches + 1 });
+    split.batches = (names + split.batchSize - 1) / split.batchSize;
+    return split;
+}
+
 Result<QList<FileSystem::Item>> FileSystem::contentsOfDirectory(const QUrl &folder,
                                                                 ListingOptions options,
                                                                 const NameFilter &includes)
 {
+    auto batches = gatherContents<QList<Item>>(
+            folder, options, includes,
+            [](QList<Item> &batch, Item &&item) { batch.append(std::move(item)); });
+    if (!batches)
+        return batches.failure();
     QList<Item> items;
-    const auto listed = visitContents(folder, options, includes,
-                                      [&](Item &&item) { items.append(std::move(item)); });
-    if (!listed)
-        return listed.failure();
+    for (auto &batch : *batches)
+        items.append(std::move(batch));
     return items;
 }
 
 Status FileSystem::visitContents(const QUrl &folder, ListingOptions options,
                                  const NameFilter &includes,
-                                 const std::function<void(Item &&item)> &visit)
+                                 const std::function<void(qsizetype batches)> &prepare,
+                                 const std::function<void(qsizetype batch, Item &&item)> &visit)
 {
     if (!folder.isLocalFile())
         return notLocal(folder);
@@ -224,41 +277,55 @@ Status FileSystem::visitContents(const QUrl &folder, ListingOptions options,
 
     const auto hidden = names.hasHiddenFile ? hiddenNames(statusFd.get()) : QSet<QByteArray>();
     const bool skipsHidden = options.testFlag(ListingOption::skipsHiddenFiles);
+    const auto count = qsizetype(names.ranges.size());
 
-    // Items share the folder's URL and set only their path on a copy, which
-    // costs a third of building each URL from its path. Setting the path in
-    // the tolerant mode after escaping "%" is exactly what fromLocalFile does.
-    const auto base = QUrl::fromLocalFile(folderPath);
-    const auto basePath = base.path().replace(u'%', QLatin1String("%25"));
+    const auto split = splitFor(count);
+    const auto batchSize = split.batchSize;
+    prepare(split.batches);
 
-    for (const auto &[offset, length] : names.ranges) {
-        const char *rawName = names.bytes.data() + offset;
-        const bool isHidden
-                = rawName[0] == '.'
-                  || (!hidden.isEmpty()
-                      && hidden.contains(QByteArray::fromRawData(rawName, qsizetype(length))));
-        if (isHidden && skipsHidden)
-            continue;
+    const auto readBatch = [&](qsizetype batch) {
+        // Each batch has its own folder URL, path and memo of descriptions,
+        // so that the threads share nothing they write, not even reference
+        // counts. Items set only their path on a copy of the folder's URL,
+        // which costs a third of building each URL from its path. Setting the
+        // path in the tolerant mode after escaping "%" is exactly what
+        // fromLocalFile does.
+        const auto base = QUrl::fromLocalFile(folderPath);
+        const auto basePath = base.path().replace(u'%', QLatin1String("%25"));
+        TypeDescriptions::Memo descriptions;
+        const auto end = std::min(count, (batch + 1) * batchSize);
+        for (auto index = batch * batchSize; index < end; ++index) {
+            const auto [offset, length] = names.ranges[size_t(index)];
+            const char *rawName = names.bytes.data() + offset;
+            const bool isHidden
+                    = rawName[0] == '.'
+                      || (!hidden.isEmpty()
+                          && hidden.contains(QByteArray::fromRawData(rawName, qsizetype(length))));
+            if (isHidden && skipsHidden)
+                continue;
 
-        Item item;
-        item.name = QString::fromUtf8(rawName, qsizetype(length));
-        if (includes && !includes(item.name))
-            continue;
-        struct statx info;
-        if (status(statusFd.get(), rawName, &info))
-            item.values = valuesFrom(info, item.name, isHidden);
+            Item item;
+            item.name = QString::fromUtf8(rawName, qsizetype(length));
+            if (includes && !includes(item.name))
+                continue;
+            struct statx info;
+            if (status(statusFd.get(), rawName, &info))
+                item.values = valuesFrom(info, item.name, isHidden, descriptions);
 
-        QString path;
-        path.reserve(basePath.size() + item.name.size() + 4);
-        path += basePath;
-        path += item.name.contains(u'%') ? QString(item.name).replace(u'%', QLatin1String("%25"))
-                                         : item.name;
-        if (item.values && item.values->isDirectory)
-            path += u'/';
-        item.url = base;
-        item.url.setPath(path, QUrl::TolerantMode);
-        visit(std::move(item));
-    }
+            QString path;
+            path.reserve(basePath.size() + item.name.size() + 4);
+            path += basePath;
+            path += item.name.contains(u'%')
+                            ? QString(item.name).replace(u'%', QLatin1String("%25"))
+                            : item.name;
+            if (item.values && item.values->isDirectory)
+                path += u'/';
+            item.url = base;
+            item.url.setPath(path, QUrl::TolerantMode);
+            visit(batch, std::move(item));
+        }
+    };
+    BackgroundWork::parallelFor(split.batches, split.threads, readBatch);
     return Status::success();
 }
 
@@ -286,7 +353,8 @@ Result<ResourceValues> FileSystem::resourceValues(const QUrl &url)
         if (parentFd.get() >= 0)
             isHidden = hiddenNames(parentFd.get()).contains(QFile::encodeName(name));
     }
-    return valuesFrom(info, name, isHidden);
+    TypeDescriptions::Memo descriptions;
+    return valuesFrom(info, name, isHidden, descriptions);
 }
 
 } // namespace platform

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -71,15 +72,64 @@ public:
     static Result<QList<Item>> contentsOfDirectory(const QUrl &folder, ListingOptions options,
                                                    const NameFilter &includes = {});
 
-    /// The same listing, handing each item to the visitor as soon as it is
-    /// read instead of gathering a list; an error when the folder cannot be
-    /// read, before any item is visited.
-    static Status visitContents(const QUrl &folder, ListingOptions options,
-                                const NameFilter &includes,
-                                const std::function<void(Item &&item)> &visit);
+    /// The same listing gathered in batches of consecutive items, each batch
+    /// into a Batch of its own by `add`, the batches in listing order and the
+    /// items of each added in listing order. A folder of at least the
+    /// spread's threshold of names is read on several threads at once (see
+    /// splitFor), each batch on one of them, so `add` and the name filter
+    /// must be safe to call concurrently for different batches; a smaller
+    /// folder is one batch read on the calling thread. An error when the
+    /// folder cannot be read, before anything is added.
+    template<typename Batch>
+    static Result<std::vector<Batch>>
+    gatherContents(const QUrl &folder, ListingOptions options, const NameFilter &includes,
+                   const std::function<void(Batch &batch, Item &&item)> &add)
+    {
+        std::vector<Batch> batches;
+        const auto read = visitContents(
+                folder, options, includes, [&](qsizetype count) { batches.resize(size_t(count)); },
+                [&](qsizetype batch, Item &&item) {
+                    add(batches[size_t(batch)], std::move(item));
+                });
+        if (!read)
+            return read.failure();
+        return batches;
+    }
+
+    /// When a listing is spread over threads.
+    struct Spread
+    {
+        /// The fewest names for which a folder is read on several threads:
+        /// below it, starting threads would cost more than they save.
+        qsizetype threshold{ 2'000 };
+        /// The fewest names in a batch of such a read.
+        qsizetype minimumBatch{ 128 };
+    };
+    static Spread spread();
+    /// For tests and benchmarks, which take either road on purpose (a
+    /// threshold of 0 for always parallel); returns the spread it replaces.
+    static Spread setSpread(Spread spread);
+
+    /// How a listing of so many names is split: up to `threads` threads
+    /// read `batches` batches of `batchSize` consecutive names (the last one
+    /// shorter). Below the threshold, one batch on the calling thread.
+    struct Split
+    {
+        int threads{ 1 };
+        qsizetype batchSize{ 0 };
+        qsizetype batches{ 0 };
+    };
+    static Split splitFor(qsizetype names);
 
     /// The resource values of one local item; an error when it cannot be read.
     static Result<ResourceValues> resourceValues(const QUrl &url);
+
+private:
+    // Hands the number of batches to `prepare`, then every item to `visit`.
+    static Status visitContents(const QUrl &folder, ListingOptions options,
+                                const NameFilter &includes,
+                                const std::function<void(qsizetype batches)> &prepare,
+                                const std::function<void(qsizetype batch, Item &&item)> &visit);
 };
 
 } // namespace platform

@@ -99,10 +99,12 @@ TEST(BackgroundWorkParallelFor, RunsOnTheCallingThreadWhenThePoolIsBusy)
     auto &pool = BackgroundWork::pool();
     Gate release;
     std::atomic<int> blocked{ 0 };
+    std::atomic<int> unblocked{ 0 };
     for (int i = 0; i < pool.maxThreadCount(); ++i) {
         pool.start([&] {
             ++blocked;
             release.wait();
+            unblocked.fetch_add(1, std::memory_order_release);
         });
     }
 
@@ -116,6 +118,8 @@ TEST(BackgroundWorkParallelFor, RunsOnTheCallingThreadWhenThePoolIsBusy)
     });
     release.open();
     ASSERT_TRUE(BackgroundWork::waitForDone());
+    // Also tells a thread checker that the blockers are done with the gate.
+    EXPECT_EQ(unblocked.load(std::memory_order_acquire), pool.maxThreadCount());
 
     EXPECT_EQ(calls.load(), 100);
     EXPECT_EQ(threads, std::set<std::thread::id>{ std::this_thread::get_id() });

@@ -1,4 +1,5 @@
 #include "files/FileSystem.h"
+#include "ListingRoad.h"
 #include "TestDir.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
@@ -55,9 +57,15 @@ QString comment(const QString &mimeType)
 
 const QDateTime modified = QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC);
 
+// Every listing test runs on both roads, which must give the same listings.
+class FileSystemListing : public testing::TestWithParam<ListingRoad>
+{
+    ScopedListingRoad m_road{ GetParam() };
+};
+
 } // namespace
 
-TEST(FileSystem, ListsFilesAndFoldersWithTheirValues)
+TEST_P(FileSystemListing, ListsFilesAndFoldersWithTheirValues)
 {
     TestDir dir;
     dir.makeFile("report.pdf", "12345", modified);
@@ -92,7 +100,7 @@ TEST(FileSystem, ListsFilesAndFoldersWithTheirValues)
     EXPECT_EQ(folder->values->localizedTypeDescription, comment("inode/directory"));
 }
 
-TEST(FileSystem, ItemURLsEqualURLsBuiltFromTheirPaths)
+TEST_P(FileSystemListing, ItemURLsEqualURLsBuiltFromTheirPaths)
 {
     TestDir dir;
     dir.makeFolder("100% #1?");
@@ -112,7 +120,7 @@ TEST(FileSystem, ItemURLsEqualURLsBuiltFromTheirPaths)
     }
 }
 
-TEST(FileSystem, HiddenItemsAreDotNamesAndNamesListedInTheHiddenFile)
+TEST_P(FileSystemListing, HiddenItemsAreDotNamesAndNamesListedInTheHiddenFile)
 {
     TestDir dir;
     dir.makeFile(".profile");
@@ -137,7 +145,7 @@ TEST(FileSystem, HiddenItemsAreDotNamesAndNamesListedInTheHiddenFile)
     }
 }
 
-TEST(FileSystem, HiddenFileThatIsNotAListHidesNothing)
+TEST_P(FileSystemListing, HiddenFileThatIsNotAListHidesNothing)
 {
     TestDir dir;
     dir.makeFile("a.txt");
@@ -151,7 +159,7 @@ TEST(FileSystem, HiddenFileThatIsNotAListHidesNothing)
     EXPECT_EQ(sortedNames(list(fifoDir.url())), QStringList({ "b.txt" }));
 }
 
-TEST(FileSystem, FoldersThatCannotBeReadGiveNoListing)
+TEST_P(FileSystemListing, FoldersThatCannotBeReadGiveNoListing)
 {
     TestDir dir;
     dir.makeFile("file.txt");
@@ -173,7 +181,7 @@ TEST(FileSystem, FoldersThatCannotBeReadGiveNoListing)
     }
 }
 
-TEST(FileSystem, ItemsOfAFolderWithoutSearchPermissionAreListedWithoutValues)
+TEST_P(FileSystemListing, ItemsOfAFolderWithoutSearchPermissionAreListedWithoutValues)
 {
     TestDir dir;
     dir.makeFile("names-only/a.txt", "abc");
@@ -189,7 +197,7 @@ TEST(FileSystem, ItemsOfAFolderWithoutSearchPermissionAreListedWithoutValues)
     }
 }
 
-TEST(FileSystem, SymbolicLinksAreFollowedAndDanglingOnesShowThemselves)
+TEST_P(FileSystemListing, SymbolicLinksAreFollowedAndDanglingOnesShowThemselves)
 {
     TestDir dir;
     dir.makeFolder("real folder");
@@ -222,7 +230,7 @@ TEST(FileSystem, SymbolicLinksAreFollowedAndDanglingOnesShowThemselves)
     }
 }
 
-TEST(FileSystem, PackageFoldersAreFolders)
+TEST_P(FileSystemListing, PackageFoldersAreFolders)
 {
     TestDir dir;
     dir.makeFile("Foo.app/Contents/Info.plist");
@@ -268,7 +276,7 @@ TEST(FileSystem, ReadsTheValuesOfOneItem)
     }
 }
 
-TEST(FileSystem, NameFilterLeavesItemsOutBeforeTheirStatusIsRead)
+TEST_P(FileSystemListing, NameFilterLeavesItemsOutBeforeTheirStatusIsRead)
 {
     TestDir dir;
     dir.makeFile("keep.txt");
@@ -282,7 +290,7 @@ TEST(FileSystem, NameFilterLeavesItemsOutBeforeTheirStatusIsRead)
     EXPECT_EQ(find(*items, "keep folder")->url, dir.url("keep folder"));
 }
 
-TEST(FileSystem, TimesBeyondTheRangeOfMillisecondsGiveNoDate)
+TEST_P(FileSystemListing, TimesBeyondTheRangeOfMillisecondsGiveNoDate)
 {
     // tmpfs keeps any 64-bit time that a user sets; most disk file systems
     // clamp times to a few centuries.
@@ -341,3 +349,57 @@ TEST(FileSystem, TimesBeyondTheRangeOfMillisecondsGiveNoDate)
         }
     }
 }
+
+TEST_P(FileSystemListing, ItemsComeInTheOrderTheFolderIsRead)
+{
+    // Enough names for many batches on every road, of every type, some
+    // hidden and some refused by the filter.
+    TestDir dir;
+    for (int i = 0; i < 300; ++i) {
+        const auto name = QStringLiteral("item %1%2").arg(i).arg(i % 3 == 0 ? ".txt" : "");
+        if (i % 7 == 0)
+            dir.makeFolder(name);
+        else
+            dir.makeFile(name, QByteArray(i, 'x'));
+    }
+    for (int i = 0; i < 20; ++i)
+        dir.makeFile(QStringLiteral(".dot %1").arg(i));
+    dir.makeFile(".hidden", "item 5\nitem 77\n");
+    const FileSystem::NameFilter noNines = [](const QString &name) { return !name.contains('9'); };
+
+    const auto listing = [&](const FileSystem::NameFilter &includes,
+                             FileSystem::ListingOptions options) {
+        const auto items = FileSystem::contentsOfDirectory(dir.url(), options, includes);
+        EXPECT_TRUE(items);
+        QStringList described;
+        for (const auto &item : items.valueOr({})) {
+            EXPECT_TRUE(item.values) << item.name.toStdString();
+            described << item.name + u' ' + item.url.toString() + u' '
+                                 + QString::number(item.values->fileSize.value_or(-1)) + u' '
+                                 + item.values->localizedTypeDescription.value_or("-")
+                                 + (item.values->isHidden ? " hidden" : "");
+        }
+        return described;
+    };
+    const std::vector<std::tuple<FileSystem::NameFilter, Option, qsizetype>> cases{
+        { {}, Option::skipsHiddenFiles, 298 },
+        { {}, Option::none, 321 },
+        { noNines, Option::skipsHiddenFiles, 241 },
+        { noNines, Option::none, 262 },
+    };
+    for (const auto &[includes, option, count] : cases) {
+        const auto expected = [&] {
+            ScopedListingRoad single(ListingRoad::singleThreaded());
+            return listing(includes, option);
+        }();
+        EXPECT_EQ(expected.size(), count);
+        EXPECT_EQ(listing(includes, option), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, FileSystemListing,
+                         testing::Values(ListingRoad::singleThreaded(), ListingRoad::spread(1),
+                                         ListingRoad::spread(7), ListingRoad::spread(64)),
+                         [](const testing::TestParamInfo<ListingRoad> &info) {
+                             return info.param.name();
+                         });
