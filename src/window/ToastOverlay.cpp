@@ -1,7 +1,7 @@
 #include "ToastOverlay.h"
 
 #include "ToastCard.h"
-#include "ToastTransition.h"
+#include "core/ClockAnimation.h"
 
 #include <QEvent>
 
@@ -17,10 +17,9 @@ ToastOverlay::ToastOverlay(ToastCenter &center, QWidget *parent)
     m_departing->hide();
     m_departing->stackUnder(m_card);
 
-    m_appearance = std::make_unique<ToastTransition>(
-            transitionDuration, [card = m_card](qreal value) { card->setPresence(value); });
-    m_disappearance = std::make_unique<ToastTransition>(
-            transitionDuration,
+    m_appearance = std::make_unique<platform::ClockAnimation>(
+            [card = m_card](qreal value) { card->setPresence(value); });
+    m_disappearance = std::make_unique<platform::ClockAnimation>(
             [departing = m_departing](qreal value) { departing->setPresence(value); });
 
     if (parent) {
@@ -72,7 +71,7 @@ void ToastOverlay::present(const std::optional<ToastCenter::Toast> &toast)
         if (appearing) {
             m_card->setPresence(0);
             m_card->show();
-            m_appearance->start(0, 1);
+            m_appearance->start(0, 1, transitionDuration);
         }
         return;
     }
@@ -84,6 +83,6 @@ void ToastOverlay::present(const std::optional<ToastCenter::Toast> &toast)
     m_departing->show();
     m_card->hide();
     m_card->setToast(std::nullopt);
-    m_disappearance->start(m_departing->presence(), 0,
+    m_disappearance->start(m_departing->presence(), 0, transitionDuration,
                            [departing = m_departing] { departing->hide(); });
 }

@@ -8,7 +8,10 @@
 #include <memory>
 
 class ToastCard;
-class ToastTransition;
+
+namespace platform {
+class ClockAnimation;
+}
 
 /// Shows the toast center's current toast as a card in the middle of its
 /// parent, which it covers whole. It never takes a click: mouse events go to
@@ -43,6 +46,6 @@ private:
     /// Plays the disappearance of the card that was dismissed, so that the
     /// card itself can follow the center at once.
     ToastCard *m_departing{ nullptr };
-    std::unique_ptr<ToastTransition> m_appearance;
-    std::unique_ptr<ToastTransition> m_disappearance;
+    std::unique_ptr<platform::ClockAnimation> m_appearance;
+    std::unique_ptr<platform::ClockAnimation> m_disappearance;
 };

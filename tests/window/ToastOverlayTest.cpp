@@ -1,7 +1,7 @@
 #include "ToastOverlay.h"
 #include "ToastCard.h"
 #include "ToastCenter.h"
-#include "ToastTransition.h"
+#include "core/ClockAnimation.h"
 #include "testing/ManualClock.h"
 
 #include <QFontMetricsF>
@@ -73,11 +73,11 @@ TEST_F(ToastOverlayTest, TheScaleAndFadeRunsOnTheMainQueueClock)
     const auto &departing = overlay->departingCard();
     center.show(QStringLiteral("Copied"), QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(card.presence(), 0);
-    clock.advance(ToastTransition::frameInterval);
-    const qreal firstFrame = ToastTransition::easeOut(16.0 / 220);
+    clock.advance(platform::ClockAnimation::frameInterval);
+    const qreal firstFrame = platform::ClockAnimation::easeOut(16.0 / 220);
     EXPECT_DOUBLE_EQ(card.presence(), firstFrame);
     clock.advance(96ms);
-    EXPECT_DOUBLE_EQ(card.presence(), ToastTransition::easeOut(112.0 / 220));
+    EXPECT_DOUBLE_EQ(card.presence(), platform::ClockAnimation::easeOut(112.0 / 220));
     EXPECT_GT(card.presence(), 0.6) << "ease-out: well past half way at half the time";
     clock.advance(107ms);
     EXPECT_LT(card.presence(), 1);
@@ -92,7 +92,7 @@ TEST_F(ToastOverlayTest, TheScaleAndFadeRunsOnTheMainQueueClock)
     EXPECT_EQ(departing.presence(), 1);
     EXPECT_EQ(departing.toast()->message, QStringLiteral("Copied"));
     clock.advance(112ms);
-    EXPECT_DOUBLE_EQ(departing.presence(), 1 - ToastTransition::easeOut(112.0 / 220));
+    EXPECT_DOUBLE_EQ(departing.presence(), 1 - platform::ClockAnimation::easeOut(112.0 / 220));
     clock.advance(108ms);
     EXPECT_EQ(departing.presence(), 0);
     EXPECT_FALSE(departing.isVisible());
@@ -158,65 +158,4 @@ TEST(ToastOverlayOnAShownWindow, ShowsToastsWhenLaidOverAWindowAlreadyOnScreen)
     center.show(QStringLiteral("Copied a to b"), QStringLiteral("checkmark.circle.fill"));
     EXPECT_TRUE(overlay->card().isVisible());
     EXPECT_EQ(overlay->card().geometry(), QRect(200, 125, 200, 150));
-}
-
-TEST(ToastTransition, StepsEveryFrameAndEndsOnTheDuration)
-{
-    ManualClock clock;
-    QList<std::pair<qint64, qreal>> steps;
-    int finished = 0;
-    ToastTransition transition(50ms, [&](qreal value) {
-        steps.append({ platform::MainQueue::now().count(), value });
-    });
-    transition.start(2, 4, [&] { ++finished; });
-    clock.advance(100ms);
-    const QList<std::pair<qint64, qreal>> expected{
-        { 0, 2.0 },
-        { 16, 2 + 2 * ToastTransition::easeOut(16.0 / 50) },
-        { 32, 2 + 2 * ToastTransition::easeOut(32.0 / 50) },
-        { 48, 2 + 2 * ToastTransition::easeOut(48.0 / 50) },
-        { 50, 4.0 },
-    };
-    EXPECT_EQ(steps, expected);
-    EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(transition.isRunning());
-
-    const struct
-    {
-        qreal progress;
-        qreal value;
-    } curve[] = { { -1, 0 }, { 0, 0 }, { 1, 1 }, { 2, 1 } };
-    for (const auto &point : curve)
-        EXPECT_DOUBLE_EQ(ToastTransition::easeOut(point.progress), point.value) << point.progress;
-    for (qreal progress = 0.05; progress < 1; progress += 0.05)
-        EXPECT_GT(ToastTransition::easeOut(progress), progress) << "ease-out leads the time";
-}
-
-TEST(ToastTransition, ARestartReplacesTheRunAndNothingStepsOnceItIsGone)
-{
-    ManualClock clock;
-    QList<qreal> values;
-    int finished = 0;
-    auto transition
-            = std::make_unique<ToastTransition>(220ms, [&](qreal value) { values.append(value); });
-    transition->start(0, 1, [&] { ++finished; });
-    clock.advance(100ms);
-    values.clear();
-    transition->start(1, 0, [&] { finished += 10; });
-    EXPECT_EQ(values, QList<qreal>({ 1.0 }));
-    clock.advance(16ms);
-    EXPECT_EQ(values.size(), 2) << "the earlier run's frames do nothing";
-    clock.advance(300ms);
-    EXPECT_EQ(values.last(), 0);
-    EXPECT_EQ(finished, 10) << "only the run that ended says so";
-
-    transition->start(0, 1);
-    transition->stop();
-    clock.advance(300ms);
-    EXPECT_EQ(values.last(), 0) << "a stopped transition steps no more";
-    transition->start(0, 1);
-    const auto count = values.size();
-    transition.reset();
-    clock.advance(300ms);
-    EXPECT_EQ(values.size(), count) << "nor does one that is gone";
 }

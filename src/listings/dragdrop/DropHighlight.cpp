@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 DropHighlight::DropHighlight(QWidget *target)
     : QWidget(target)
@@ -16,28 +15,18 @@ DropHighlight::DropHighlight(QWidget *target)
     hide();
 }
 
-void DropHighlight::setOpacities(qreal ring, qreal fill, int animationMs)
+void DropHighlight::setOpacities(qreal ring, qreal fill, platform::Duration animation)
 {
     m_ring = ring;
     m_fill = fill;
-    if (m_animation)
-        m_animation->stop();
-    if (animationMs <= 0) {
+    m_animation.stop();
+    if (animation <= platform::Duration::zero()) {
         present(ring, fill);
         return;
     }
-    auto *animation = new QVariantAnimation(this);
-    m_animation = animation;
-    animation->setDuration(animationMs);
-    animation->setEasingCurve(QEasingCurve::OutQuad);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    const qreal fromRing = m_shownRing, fromFill = m_shownFill;
-    connect(animation, &QVariantAnimation::valueChanged, this, [=, this](const QVariant &value) {
-        const qreal t = value.toReal();
-        present(fromRing + (ring - fromRing) * t, fromFill + (fill - fromFill) * t);
-    });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    m_fromRing = m_shownRing;
+    m_fromFill = m_shownFill;
+    m_animation.start(0, 1, animation);
 }
 
 void DropHighlight::present(qreal ring, qreal fill)

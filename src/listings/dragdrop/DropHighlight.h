@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include "core/ClockAnimation.h"
 
-class QVariantAnimation;
+#include <QWidget>
 
 /// The accent ring and fill a drop target draws over its widget: a rounded
 /// rectangle (radius 4) inset by 1 point, the fill under a 2-point ring.
@@ -19,10 +18,15 @@ public:
 
     explicit DropHighlight(QWidget *target);
 
+    /// The levels last set.
     qreal ringOpacity() const { return m_ring; }
     qreal fillOpacity() const { return m_fill; }
-    /// Sets the levels at once, or easing out over the duration.
-    void setOpacities(qreal ring, qreal fill, int animationMs = 0);
+    /// The levels drawn now, which trail the ones set while they ease there.
+    qreal shownRingOpacity() const { return m_shownRing; }
+    qreal shownFillOpacity() const { return m_shownFill; }
+    /// Sets the levels at once, or easing out from those drawn now over the
+    /// duration, in frames on the main queue.
+    void setOpacities(qreal ring, qreal fill, platform::Duration animation = {});
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -35,5 +39,11 @@ private:
     qreal m_fill{ 0 };
     qreal m_shownRing{ 0 };
     qreal m_shownFill{ 0 };
-    QPointer<QVariantAnimation> m_animation;
+    /// Where the animation under way started.
+    qreal m_fromRing{ 0 };
+    qreal m_fromFill{ 0 };
+    platform::ClockAnimation m_animation{ [this](qreal progress) {
+        present(m_fromRing + (m_ring - m_fromRing) * progress,
+                m_fromFill + (m_fill - m_fromFill) * progress);
+    } };
 };

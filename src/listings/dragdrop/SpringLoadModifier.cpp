@@ -169,7 +169,8 @@ void SpringLoadModifier::setParentTargeting(bool value)
 
 void SpringLoadModifier::changed(bool animated)
 {
-    m_highlight->setOpacities(ringOpacity(), fillOpacity(), animated ? kBlinkAnimationMs : 0);
+    m_highlight->setOpacities(ringOpacity(), fillOpacity(),
+                              animated ? kBlinkAnimation : platform::Duration::zero());
     Q_EMIT stateChanged();
 }
 

@@ -30,7 +30,7 @@ public:
     static constexpr platform::Duration kDwell{ 750 };
     static constexpr platform::Duration kSecondStage{ 500 };
     static constexpr platform::Duration kBlinkStep{ 100 };
-    static constexpr int kBlinkAnimationMs = 80;
+    static constexpr platform::Duration kBlinkAnimation{ 80 };
 
     /// Attached to the row's widget, whose child it becomes. parentTargeting,
     /// when given, is the enclosing listing's flag, set while a drag is on

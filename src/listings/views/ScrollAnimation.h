@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MainQueue.h"
+#include "core/ClockAnimation.h"
 
 #include <QPointer>
 #include <QScrollBar>
@@ -11,7 +11,7 @@
 class ScrollAnimation
 {
 public:
-    static constexpr platform::Duration kFrame{ 16 };
+    static constexpr platform::Duration kFrame = platform::ClockAnimation::frameInterval;
 
     explicit ScrollAnimation(QScrollBar *bar);
     ~ScrollAnimation();
@@ -22,21 +22,18 @@ public:
     /// zero jumps there at once.
     void animate(int target, platform::Duration duration);
     void stop();
-    bool isRunning() const { return m_frame != nullptr; }
+    bool isRunning() const { return m_animation.isRunning(); }
     /// Where the running animation ends.
     int target() const { return m_target; }
 
     /// The standard ease-out timing curve (cubic Bézier 0, 0, 0.58, 1): the
     /// share of the way covered at a share of the time, both from 0 to 1.
-    static qreal easeOut(qreal time);
+    static qreal easeOut(qreal time) { return platform::ClockAnimation::easeOut(time); }
 
 private:
-    void frame();
+    void step(qreal value);
 
     QPointer<QScrollBar> m_bar;
-    int m_start{ 0 };
     int m_target{ 0 };
-    platform::Duration m_startTime{ 0 };
-    platform::Duration m_duration{ 0 };
-    platform::WorkItemRef m_frame;
+    platform::ClockAnimation m_animation{ [this](qreal value) { step(value); } };
 };
