@@ -59,7 +59,7 @@ QFrame *divider(QWidget *parent)
 GoToFolderBar::GoToFolderBar(BrowserState &state, QWidget *browser)
     : QWidget(browser)
     , m_state(state)
-    , m_transition(kAnimation, [this](qreal presence) { placeBar(presence); })
+    , m_transition([this](qreal presence) { placeBar(presence); })
 {
     setAutoFillBackground(false);
     auto *column = new QVBoxLayout(this);
@@ -139,7 +139,7 @@ void GoToFolderBar::open()
     if (appearing) {
         show();
         raise();
-        m_transition.start(0, 1);
+        m_transition.start(0, 1, kAnimation);
     }
     // The field takes the focus on the next turn, once the bar is in place.
     platform::MainQueue::async([self = QPointer<GoToFolderBar>(this)] {
@@ -160,7 +160,7 @@ void GoToFolderBar::close()
     showSuggestions();
     m_field->clearFocus();
     if (wasOpen)
-        m_transition.start(1, 0, [this] { hide(); });
+        m_transition.start(1, 0, kAnimation, [this] { hide(); });
 }
 
 void GoToFolderBar::commit()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToastTransition.h"
+#include "core/ClockAnimation.h"
 #include "events/EventMonitors.h"
 
 #include <QList>
@@ -97,5 +97,5 @@ private:
     QWidget *m_list{ nullptr };
     QVBoxLayout *m_listLayout{ nullptr };
     QList<GoToSuggestionRow *> m_rows;
-    ToastTransition m_transition;
+    platform::ClockAnimation m_transition;
 };
