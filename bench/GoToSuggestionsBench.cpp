@@ -1,0 +1,123 @@
+// The go-to field's work for one keystroke in a folder of 100,000 items,
+// against its floor: one bare read of the folder's directory entries, with
+// no status call at all. The field tells folders from files by the entries'
+// own types and looks only at names with the typed prefix, so it should
+// stay close to that floor.
+//
+// The folder (one item in twenty a folder, names of the kinds real folders
+// hold) is made once, in a temporary folder removed at exit. Medians of
+// several repetitions are reported; bench/goto_ratios.py prints them as
+// multiples of the floor.
+
+#include "GoToSuggestions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+
+namespace {
+
+constexpr int repetitions = 5;
+constexpr int itemCount = 100'000;
+
+QTemporaryDir *root = nullptr;
+
+QString itemName(int index, std::mt19937 &random)
+{
+    static const char *const patterns[]{
+        "IMG_%1.JPG",        "Report %1 final.pdf", "notes-%1.txt",      "Résumé %1.docx",
+        "archive-%1.tar.gz", "song %1 (live).mp3",  "Übersicht %1.xlsx", "README-%1",
+        "photo_%1.png",      "main%1.cpp",          "Screenshot %1.png", "data.%1.json",
+        "Video %1.mkv",      "presentation_%1.odp", "backup %1.zip",     "budget %1.ods",
+        "script_%1.sh",      "CHANGELOG %1.md",     "invoice-%1.PDF",
+    };
+    return QString::fromUtf8(patterns[random() % std::size(patterns)]).arg(index);
+}
+
+const QString &folder()
+{
+    static const QString path = [] {
+        const QString made = root->filePath(QStringLiteral("big"));
+        QDir().mkpath(made);
+        std::mt19937 random(itemCount);
+        for (int i = 0; i < itemCount; ++i) {
+            const QByteArray encoded = QFile::encodeName(made + u'/' + itemName(i, random));
+            if (i % 20 == 0) {
+                ::mkdir(encoded.constData(), 0755);
+            } else {
+                const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        }
+        return made;
+    }();
+    return path;
+}
+
+void bareRead(benchmark::State &state)
+{
+    const QByteArray path = QFile::encodeName(folder());
+    for (auto _ : state) {
+        DIR *dir = ::opendir(path.constData());
+        qint64 names = 0;
+        while (const dirent *entry = ::readdir(dir))
+            names += entry->d_name[0] != '.';
+        ::closedir(dir);
+        benchmark::DoNotOptimize(names);
+    }
+    state.SetItemsProcessed(state.iterations() * itemCount);
+}
+
+/// The typed text after the folder's path, by case.
+const char *const typed[]{ "/", "/I", "/Report 1", "/.", "/zzz" };
+
+void keystroke(benchmark::State &state)
+{
+    const QString text = folder() + QString::fromUtf8(typed[state.range(0)]);
+    state.SetLabel(typed[state.range(0)]);
+    for (auto _ : state) {
+        auto suggestions = GoToSuggestions::suggestions(text);
+        if (!suggestions)
+            state.SkipWithError("the folder could not be read");
+        benchmark::DoNotOptimize(suggestions);
+    }
+    state.SetItemsProcessed(state.iterations() * itemCount);
+}
+
+void configure(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->Repetitions(repetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/quaddle-bench-XXXXXX"));
+    if (!temporary.isValid())
+        return 1;
+    root = &temporary;
+
+    configure(benchmark::RegisterBenchmark("floor", bareRead));
+    for (int i = 0; i < int(std::size(typed)); ++i)
+        configure(benchmark::RegisterBenchmark("keystroke", keystroke)->Arg(i));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    root = nullptr;
+    return 0;
+}
