@@ -1,0 +1,152 @@
+#include "desktop/Shortcuts.h"
+
+#include "core/MainThread.h"
+#include "desktop/GlobalHotKeys.h"
+#include "settings/UserDefaults.h"
+
+namespace platform {
+
+Shortcuts &Shortcuts::shared()
+{
+    // Never destroyed: registrations may be removed by objects that outlive
+    // static destruction order.
+    static auto *shortcuts = new Shortcuts(UserDefaults::standard());
+    return *shortcuts;
+}
+
+Shortcuts::Shortcuts(UserDefaults &defaults, QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+{}
+
+Shortcuts::~Shortcuts()
+{
+    for (auto &[name, registration] : m_registrations)
+        release(registration);
+}
+
+QString Shortcuts::userDefaultsKey(const QString &name)
+{
+    return QStringLiteral("globalShortcut_") + name;
+}
+
+std::optional<Shortcut> Shortcuts::shortcut(const Name &name) const
+{
+    const QString key = userDefaultsKey(name.rawValue);
+    if (!m_defaults.contains(key))
+        return name.defaultShortcut;
+    // A stored false is the user's choice of no shortcut; anything that is
+    // not a shortcut reads the same way rather than bringing back a default
+    // the user had replaced.
+    return Shortcut::fromStored(m_defaults.object(key));
+}
+
+Status Shortcuts::setShortcut(const std::optional<Shortcut> &shortcut, const Name &name)
+{
+    QUADDLE_ASSERT_MAIN_THREAD();
+    const Status stored = m_defaults.set(userDefaultsKey(name.rawValue),
+                                         shortcut ? shortcut->toStored() : QVariant(false));
+    const Status held = refresh(name.rawValue);
+    Q_EMIT shortcutChanged(name.rawValue);
+    if (!stored)
+        return stored;
+    return held;
+}
+
+void Shortcuts::reset(const QList<Name> &names)
+{
+    QUADDLE_ASSERT_MAIN_THREAD();
+    for (const Name &name : names) {
+        static_cast<void>(m_defaults.remove(userDefaultsKey(name.rawValue)));
+        // A name whose default another application holds keeps its
+        // registration; the failure was reported when it was registered.
+        static_cast<void>(refresh(name.rawValue));
+        Q_EMIT shortcutChanged(name.rawValue);
+    }
+}
+
+Status Shortcuts::onKeyDown(const Name &name, std::function<void()> action, const QObject *context)
+{
+    QUADDLE_ASSERT_MAIN_THREAD();
+    removeHandler(name);
+    Registration &registration = m_registrations[name.rawValue];
+    registration.name = name;
+    registration.action = std::move(action);
+    registration.context = context;
+    registration.hasContext = context != nullptr;
+    return hold(registration);
+}
+
+void Shortcuts::removeHandler(const Name &name)
+{
+    const auto found = m_registrations.find(name.rawValue);
+    if (found == m_registrations.end())
+        return;
+    release(found->second);
+    m_registrations.erase(found);
+}
+
+void Shortcuts::pause()
+{
+    if (m_pauses++ > 0)
+        return;
+    for (auto &[name, registration] : m_registrations)
+        release(registration);
+}
+
+void Shortcuts::resume()
+{
+    if (m_pauses == 0 || --m_pauses > 0)
+        return;
+    for (auto &[name, registration] : m_registrations)
+        static_cast<void>(hold(registration));
+}
+
+std::optional<Shortcut> Shortcuts::heldShortcut(const QString &name) const
+{
+    const auto found = m_registrations.find(name);
+    return found == m_registrations.end() ? std::nullopt : found->second.held;
+}
+
+Status Shortcuts::hold(Registration &registration)
+{
+    if (isPaused())
+        return {};
+    const std::optional<Shortcut> wanted = shortcut(registration.name);
+    if (!wanted)
+        return {};
+    const QString name = registration.name.rawValue;
+    const Status grabbed = GlobalHotKeys::current().grab(*wanted, [this, name] {
+        const auto found = m_registrations.find(name);
+        if (found == m_registrations.end())
+            return;
+        const Registration &current = found->second;
+        if (current.hasContext && !current.context)
+            return;
+        // A copy: the action may register again and replace itself.
+        const auto action = current.action;
+        action();
+    });
+    if (grabbed)
+        registration.held = wanted;
+    return grabbed;
+}
+
+void Shortcuts::release(Registration &registration)
+{
+    if (!registration.held)
+        return;
+    GlobalHotKeys::current().ungrab(*registration.held);
+    registration.held.reset();
+}
+
+Status Shortcuts::refresh(const QString &name)
+{
+    const auto found = m_registrations.find(name);
+    if (found == m_registrations.end())
+        return {};
+    release(found->second);
+    return hold(found->second);
+}
+
+} // namespace platform
