@@ -1,9 +1,8 @@
 #include "files/RegularFile.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,34 +17,99 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-} // namespace
+/// A descriptor closed when it goes, unless handed on.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(Descriptor &&other) noexcept
+        : m_fd(other.release())
+    {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    Descriptor &operator=(Descriptor &&) = delete;
 
-Result<std::optional<QByteArray>> RegularFile::read(const QString &path, qint64 maxBytes)
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+/// Opens a regular file with its status taken from the open descriptor.
+Result<std::optional<Descriptor>> openRegular(const QString &path, struct stat &status)
 {
     const QByteArray encoded = QFile::encodeName(path);
-    // O_NONBLOCK keeps open() from waiting for a writer when the path is a
-    // FIFO; on a regular file it changes nothing.
+    // Whatever is plainly not a regular file is not even opened: opening a
+    // device may do something.
+    if (::stat(encoded.constData(), &status) != 0) {
+        if (errno == ENOENT)
+            return std::optional<Descriptor>();
+        return fail(systemError(errno));
+    }
+    if (!S_ISREG(status.st_mode))
+        return fail(QStringLiteral("Not a regular file"));
+    // The path may be swapped for a FIFO meanwhile: O_NONBLOCK keeps open()
+    // from waiting for a writer, and the status of what was opened decides.
+    // On a regular file it changes nothing.
     const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT)
-            return std::optional<QByteArray>();
+            return std::optional<Descriptor>();
         return fail(systemError(errno));
     }
-    struct Closer
-    {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{ fd };
-
-    struct stat status
-    {};
+    std::optional<Descriptor> descriptor;
+    descriptor.emplace(fd);
     if (::fstat(fd, &status) != 0)
         return fail(systemError(errno));
     if (!S_ISREG(status.st_mode))
         return fail(QStringLiteral("Not a regular file"));
+    return descriptor;
+}
+
+} // namespace
+
+Result<std::optional<RegularFile::Opened>> RegularFile::open(const QString &path)
+{
+    struct stat status
+    {};
+    auto descriptor = openRegular(path, status);
+    if (!descriptor)
+        return descriptor.failure();
+    if (!*descriptor)
+        return std::optional<Opened>();
+    const int fd = (*descriptor)->get();
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    Opened opened;
+    opened.file = std::make_unique<QFile>(path);
+    if (!opened.file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return fail(opened.file->errorString());
+    (*descriptor)->release();
+    opened.size = qint64(status.st_size);
+    opened.modified = qint64(status.st_mtim.tv_sec);
+    return std::optional<Opened>(std::move(opened));
+}
+
+Result<std::optional<QByteArray>> RegularFile::read(const QString &path, qint64 maxBytes)
+{
+    struct stat status
+    {};
+    auto descriptor = openRegular(path, status);
+    if (!descriptor)
+        return descriptor.failure();
+    if (!*descriptor)
+        return std::optional<QByteArray>();
     if (status.st_size > maxBytes)
         return fail(QStringLiteral("File too large"));
 
+    const int fd = (*descriptor)->get();
     QByteArray bytes;
     bytes.reserve(qsizetype(status.st_size));
     char buffer[64 * 1024];

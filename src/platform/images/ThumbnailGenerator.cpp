@@ -3,6 +3,7 @@
 #include "core/FileURL.h"
 #include "core/ScopedOverride.h"
 #include "desktop/Workspace.h"
+#include "files/RegularFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,10 +15,6 @@
 #include <array>
 #include <cmath>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -40,37 +37,13 @@ QImage fittedInto(QImage image, const QSize &box)
     return image;
 }
 
-/// A regular file opened for reading, with its status read from the open
-/// descriptor, so that what is checked is what is read. A named pipe is
-/// opened without waiting for a writer and then refused, as are sockets and
-/// devices.
-struct OpenedFile
+/// The file when it is a regular one, opened without waiting on a pipe.
+std::optional<RegularFile::Opened> openRegularFile(const QString &path)
 {
-    std::unique_ptr<QFile> file;
-    struct stat status
-    {};
-};
-
-std::optional<OpenedFile> openRegularFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    auto opened = RegularFile::open(path);
+    if (!opened || !*opened)
         return std::nullopt;
-    OpenedFile opened;
-    if (::fstat(fd, &opened.status) != 0 || !S_ISREG(opened.status.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    // The name stays on the file, so the image reader can take the format
-    // from the suffix where the content does not tell it.
-    opened.file = std::make_unique<QFile>(path);
-    if (!opened.file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    return opened;
+    return std::move(**opened);
 }
 
 /// A cached thumbnail is fresh when it names the file's URI and records the
@@ -130,7 +103,7 @@ std::optional<QImage> bestRepresentation(const QUrl &url, const QSize &box, bool
     auto source = openRegularFile(url.toLocalFile());
     if (!source)
         return std::nullopt;
-    const qint64 modified = source->status.st_mtim.tv_sec;
+    const qint64 modified = source->modified;
     const auto name = ThumbnailGenerator::cacheFileName(url);
     const auto longest = std::max(box.width(), box.height());
     const auto cached = [&](const CacheFlavour &flavour) -> std::optional<QImage> {

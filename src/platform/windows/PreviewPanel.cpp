@@ -1,8 +1,8 @@
 #include "windows/PreviewPanel.h"
 
 #include "core/FileURL.h"
-#include "core/MainQueue.h"
 #include "desktop/Workspace.h"
+#include "files/RegularFile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,7 +15,6 @@
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QStackedLayout>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -108,17 +107,25 @@ void PreviewPanel::reloadData()
     const auto url = item->previewItemURL();
     setWindowTitle(item->previewItemTitle());
     m_shownURL = url;
-    ++m_generation;
+    m_decoding.cancel();
 
-    const QFileInfo info(url.toLocalFile());
-    if (url.isLocalFile() && info.isFile()) {
-        const auto type = QMimeDatabase().mimeTypeForFile(info);
-        if (type.inherits(QStringLiteral("text/plain"))) {
-            showText(info.absoluteFilePath());
-            return;
-        }
-        if (QImageReader(info.absoluteFilePath()).canRead()) {
-            showImage(info.absoluteFilePath());
+    // The type and the text come from the file opened, never from a second
+    // look at the path, so that a pipe put there meanwhile is not waited on.
+    if (url.isLocalFile()) {
+        const auto path = QFileInfo(url.toLocalFile()).absoluteFilePath();
+        const auto opened = RegularFile::open(path);
+        if (opened && *opened) {
+            QFile &file = *(*opened)->file;
+            const auto type = QMimeDatabase().mimeTypeForFileNameAndData(path, &file);
+            if (type.inherits(QStringLiteral("text/plain")) && file.seek(0)) {
+                showText(file.read(maximumTextBytes));
+                return;
+            }
+            if (file.seek(0) && QImageReader(&file).canRead()) {
+                showImage(path, type);
+                return;
+            }
+            showIcon(url, type);
             return;
         }
     }
@@ -164,54 +171,54 @@ void PreviewPanel::present(Content content)
 
 void PreviewPanel::showNothing()
 {
-    ++m_generation;
+    m_decoding.cancel();
     m_shownURL.reset();
     m_image = {};
     setWindowTitle(QStringLiteral("Preview"));
     present(Content::none);
 }
 
-void PreviewPanel::showText(const QString &path)
+void PreviewPanel::showText(const QByteArray &head)
 {
-    QFile file(path);
-    QByteArray head;
-    if (file.open(QIODevice::ReadOnly))
-        head = file.read(maximumTextBytes);
     m_text->setPlainText(QString::fromUtf8(head));
     present(Content::text);
 }
 
-void PreviewPanel::showImage(const QString &path)
+void PreviewPanel::showImage(const QString &path, const QMimeType &type)
 {
     // Decoding a large image takes long; the name and icon stand in until the
-    // image arrives, and an answer for an item no longer shown is dropped.
-    showIcon(QUrl::fromLocalFile(path));
-    const auto generation = m_generation;
+    // image arrives, and the decoding of an item no longer shown is cancelled.
+    showIcon(QUrl::fromLocalFile(path), type);
     const auto side = int(maximumImageSide * std::max<qreal>(1.0, devicePixelRatioF()));
-    QPointer<PreviewPanel> self(this);
-    QThreadPool::globalInstance()->start(
-            [self = std::move(self), generation, path, side]() mutable {
-                QImageReader reader(path);
+    m_decoding = BackgroundWork::run<QImage>(
+            this,
+            [path, side](const CancellationToken &token) -> QImage {
+                // The file is opened again here, and may be a pipe by now.
+                const auto opened = RegularFile::open(path);
+                if (!opened || !*opened || token.isCancelled())
+                    return {};
+                QImageReader reader((*opened)->file.get());
                 reader.setAutoTransform(true);
-                auto size = reader.size();
+                const auto size = reader.size();
                 if (size.isValid() && (size.width() > side || size.height() > side))
                     reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
-                auto image = reader.read();
-                MainQueue::async([self = std::move(self), generation, image = std::move(image)] {
-                    if (!self || self->m_generation != generation || image.isNull())
-                        return;
-                    self->m_image = image;
-                    self->updateImageLabel();
-                    self->present(Content::image);
-                });
+                return reader.read();
+            },
+            [this](QImage image) {
+                if (image.isNull())
+                    return;
+                m_image = std::move(image);
+                updateImageLabel();
+                present(Content::image);
             });
 }
 
-void PreviewPanel::showIcon(const QUrl &url)
+void PreviewPanel::showIcon(const QUrl &url, QMimeType type)
 {
     m_image = {};
     const QFileInfo info(FileURL::path(url));
-    const auto type = QMimeDatabase().mimeTypeForFile(info);
+    if (!type.isValid())
+        type = QMimeDatabase().mimeTypeForFile(info);
     const auto icon = Workspace::icon(info.filePath());
     m_icon->setPixmap(icon.pixmap(QSize(iconSide, iconSide), devicePixelRatioF()));
     m_name->setText(info.fileName().isEmpty() ? url.toDisplayString() : info.fileName());

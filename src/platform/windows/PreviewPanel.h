@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/BackgroundWork.h"
+
 #include <QImage>
+#include <QMimeType>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
-#include <cstdint>
 #include <optional>
 
 class QLabel;
@@ -89,9 +91,9 @@ protected:
 private:
     void present(Content content);
     void showNothing();
-    void showText(const QString &path);
-    void showImage(const QString &path);
-    void showIcon(const QUrl &url);
+    void showText(const QByteArray &head);
+    void showImage(const QString &path, const QMimeType &type);
+    void showIcon(const QUrl &url, QMimeType type = {});
     void updateImageLabel();
 
     PreviewPanelDataSource *m_dataSource{ nullptr };
@@ -99,7 +101,8 @@ private:
     Content m_content{ Content::none };
     std::optional<QUrl> m_shownURL;
     QImage m_image;
-    std::uint64_t m_generation{ 0 };
+    /// The decoding of the image shown, cancelled when another item is.
+    CancellationToken m_decoding;
 
     QStackedLayout *m_pages{ nullptr };
     QLabel *m_empty{ nullptr };

@@ -2,13 +2,22 @@
 #include "TestDir.h"
 #include "testing/ManualClock.h"
 
+#include "core/BackgroundWork.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QThreadPool>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::PreviewPanel;
 
@@ -59,6 +68,62 @@ protected:
     PreviewPanel panel;
 };
 
+/// Named pipes where files are previewed. Each is opened for writing when
+/// the test ends, so that a reader that did wait on one is let go.
+class PreviewPanelPipes : public PreviewPanelTest
+{
+protected:
+    QString makeFifo(const QString &path)
+    {
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+        m_fifos << path;
+        return path;
+    }
+
+    ~PreviewPanelPipes() override
+    {
+        for (const auto &path : m_fifos) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        releaseWorkers();
+        EXPECT_TRUE(platform::BackgroundWork::waitForDone(5000));
+    }
+
+    /// Keeps every worker of the background pool busy until released, so
+    /// that work started meanwhile waits for a worker.
+    void holdWorkers()
+    {
+        const int count = platform::BackgroundWork::pool().maxThreadCount();
+        auto started = std::make_shared<std::atomic<int>>(0);
+        for (int i = 0; i < count; ++i) {
+            platform::BackgroundWork::run(
+                    &m_owner,
+                    [started, release = m_release](const platform::CancellationToken &) {
+                        ++*started;
+                        release.wait();
+                    },
+                    {}, platform::BackgroundWork::high);
+        }
+        ASSERT_TRUE(clock.runUntil([&] { return *started == count; }));
+    }
+    void releaseWorkers()
+    {
+        if (!m_released) {
+            m_released = true;
+            m_releaser.set_value();
+        }
+    }
+
+private:
+    QStringList m_fifos;
+    QObject m_owner;
+    std::promise<void> m_releaser;
+    std::shared_future<void> m_release{ m_releaser.get_future().share() };
+    bool m_released{ false };
+};
+
 } // namespace
 
 TEST_F(PreviewPanelTest, ShowsTheFirstPartOfATextFile)
@@ -92,10 +157,71 @@ TEST_F(PreviewPanelTest, DecodesImagesOffTheMainThreadAndDropsStaleOnes)
     // nothing.
     preview(first);
     preview(dir.makeFile("plain.txt", "text"));
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(platform::BackgroundWork::waitForDone(5000));
     QCoreApplication::processEvents();
     clock.runPending();
     EXPECT_EQ(panel.content(), PreviewPanel::Content::text);
+}
+
+TEST_F(PreviewPanelPipes, APipeInPlaceOfAFileIsNeverWaitedOn)
+{
+    // Named like text, like an image and like nothing: each gets the icon at
+    // once, without a writer ever coming.
+    for (const char *name : { "notes.txt", "photo.png", "pipe" }) {
+        SCOPED_TRACE(name);
+        preview(makeFifo(dir.path(QString::fromUtf8(name))));
+        EXPECT_EQ(panel.content(), PreviewPanel::Content::icon);
+        EXPECT_EQ(panel.shownURL(), QUrl::fromLocalFile(dir.path(QString::fromUtf8(name))));
+    }
+}
+
+TEST_F(PreviewPanelPipes, AnImageSwappedForAPipeBeforeItIsDecodedGivesNoImage)
+{
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    const auto path = dir.path("photo.png");
+    ASSERT_TRUE(picture.save(path));
+
+    holdWorkers();
+    preview(path);
+    EXPECT_EQ(panel.content(), PreviewPanel::Content::icon) << "the decoding waits for a worker";
+    ASSERT_TRUE(QFile::remove(path));
+    makeFifo(path);
+    releaseWorkers();
+    ASSERT_TRUE(platform::BackgroundWork::waitForDone(5000)) << "a worker waits on the pipe";
+    QCoreApplication::processEvents();
+    clock.runPending();
+    EXPECT_EQ(panel.content(), PreviewPanel::Content::icon);
+    EXPECT_EQ(panel.shownURL(), QUrl::fromLocalFile(path));
+}
+
+TEST_F(PreviewPanelPipes, ADecodingIsDroppedWithItsItemOrItsPanel)
+{
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    const auto path = dir.path("photo.png");
+    ASSERT_TRUE(picture.save(path));
+
+    // Another item chosen while the image waits for a worker: the decoding
+    // never starts, and nothing arrives.
+    holdWorkers();
+    preview(path);
+    source.item.reset();
+    panel.reloadData();
+    auto gone = std::make_unique<PreviewPanel>();
+    gone->setDataSource(&source);
+    source.item = std::make_unique<Item>(QUrl::fromLocalFile(path));
+    gone->reloadData();
+    gone.reset();
+    releaseWorkers();
+    ASSERT_TRUE(platform::BackgroundWork::waitForDone(5000));
+    QCoreApplication::processEvents();
+    clock.runPending();
+    EXPECT_EQ(panel.content(), PreviewPanel::Content::none);
+
+    // Left alone, the same image does arrive.
+    panel.reloadData();
+    ASSERT_TRUE(clock.runUntil([&] { return panel.content() == PreviewPanel::Content::image; }));
 }
 
 TEST_F(PreviewPanelTest, ShowsAnIconForEverythingElseAndNothingWithoutAnItem)
