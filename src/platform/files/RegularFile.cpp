@@ -88,7 +88,7 @@ Result<std::optional<RegularFile::Opened>> RegularFile::open(const QString &path
     const int fd = (*descriptor)->get();
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     Opened opened;
-    opened.file = std::make_unique<QFile>(path);
+    opened.file = std::make_unique<QFile>();
     if (!opened.file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return fail(opened.file->errorString());
     (*descriptor)->release();

@@ -27,9 +27,9 @@ public:
     /// of it.
     struct Opened
     {
-        /// Open for ordinary (blocking) reads; it keeps the path as its name,
-        /// so that an image reader can take a format from the suffix where
-        /// the content does not tell it.
+        /// Open for ordinary (blocking) reads. Opened from a descriptor, it
+        /// has no file name: a reader that goes by the name's suffix is
+        /// given it.
         std::unique_ptr<QFile> file;
         qint64 size{ 0 };
         /// Seconds since the epoch.

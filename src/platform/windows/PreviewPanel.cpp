@@ -20,6 +20,17 @@
 
 namespace platform {
 
+namespace {
+
+/// The image format the name suggests, tried before the content's, as a
+/// reader given the path would.
+QByteArray suffixFormat(const QString &path)
+{
+    return QFileInfo(path).suffix().toLower().toLatin1();
+}
+
+} // namespace
+
 PreviewPanel *PreviewPanel::shared()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -121,7 +132,7 @@ void PreviewPanel::reloadData()
                 showText(file.read(maximumTextBytes));
                 return;
             }
-            if (file.seek(0) && QImageReader(&file).canRead()) {
+            if (file.seek(0) && QImageReader(&file, suffixFormat(path)).canRead()) {
                 showImage(path, type);
                 return;
             }
@@ -197,7 +208,7 @@ void PreviewPanel::showImage(const QString &path, const QMimeType &type)
                 const auto opened = RegularFile::open(path);
                 if (!opened || !*opened || token.isCancelled())
                     return {};
-                QImageReader reader((*opened)->file.get());
+                QImageReader reader((*opened)->file.get(), suffixFormat(path));
                 reader.setAutoTransform(true);
                 const auto size = reader.size();
                 if (size.isValid() && (size.width() > side || size.height() > side))

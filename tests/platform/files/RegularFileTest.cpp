@@ -75,3 +75,38 @@ TEST(RegularFile, RefusesPipesSocketsFoldersAndOversizedFilesWithoutWaiting)
     EXPECT_TRUE(RegularFile::read(dir.path(QStringLiteral("big")), 100).ok());
     EXPECT_TRUE(RegularFile::isRegular(dir.path(QStringLiteral("big"))));
 }
+
+TEST(RegularFile, OpensRegularFilesOnlyAndTellsTheirStatus)
+{
+    TestDir dir;
+    const QDateTime modified = QDateTime::fromSecsSinceEpoch(1'600'000'000, Qt::UTC);
+    const QString plain = dir.makeFile(QStringLiteral("plain.png"), QByteArray("hello"), modified);
+    ASSERT_EQ(
+            ::symlink("plain.png", QFile::encodeName(dir.path(QStringLiteral("link"))).constData()),
+            0);
+    for (const QString &path : { plain, dir.path(QStringLiteral("link")) }) {
+        SCOPED_TRACE(path.toStdString());
+        auto opened = RegularFile::open(path);
+        ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
+        ASSERT_TRUE(opened->has_value());
+        const auto &file = (*opened)->file;
+        EXPECT_EQ(file->readAll(), QByteArray("hello"));
+        EXPECT_EQ((*opened)->size, 5);
+        EXPECT_EQ((*opened)->modified, modified.toSecsSinceEpoch());
+    }
+
+    auto missing = RegularFile::open(dir.path(QStringLiteral("missing")));
+    ASSERT_TRUE(missing.ok());
+    EXPECT_FALSE(missing->has_value());
+
+    const QString fifo = dir.path(QStringLiteral("fifo.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    dir.makeFolder(QStringLiteral("folder"));
+    for (const QString &path :
+         { fifo, dir.path(QStringLiteral("folder")), QStringLiteral("/dev/null") }) {
+        SCOPED_TRACE(path.toStdString());
+        const auto refused = RegularFile::open(path);
+        EXPECT_FALSE(refused.ok());
+        EXPECT_FALSE(refused.error().isEmpty());
+    }
+}
