@@ -21,8 +21,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -443,6 +445,35 @@ TEST_F(SidebarTest, TheAlertsFirstButtonShowsTheBlockingItem)
             << "the folder that cannot be searched";
     QFile::setPermissions(QFileInfo(bookmarks).path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(SidebarTest, ADragRestingOnARowOpensItAndADropMovesIntoItsFolder)
+{
+    show();
+    ASSERT_GE(sidebar->favoriteRows().size(), 2);
+    SidebarRow *homeRow = sidebar->favoriteRows().at(1);
+    ASSERT_EQ(homeRow->item().url, home);
+    TestDir elsewhere;
+    state->navigate(elsewhere.url());
+    const QString file = elsewhere.makeFile(QStringLiteral("moved.txt"), "x");
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(file) });
+
+    QDragEnterEvent enter(homeRow->rect().center(), Qt::CopyAction | Qt::MoveAction, &data,
+                          Qt::LeftButton, {});
+    QApplication::sendEvent(homeRow, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    clock.advance(std::chrono::milliseconds(949));
+    EXPECT_EQ(state->currentURL(), elsewhere.url());
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(state->currentURL(), home) << "the dwell and one blink, then it opens";
+
+    QDropEvent drop(QPointF(homeRow->rect().center()), Qt::CopyAction | Qt::MoveAction, &data,
+                    Qt::LeftButton, {});
+    QApplication::sendEvent(homeRow, &drop);
+    clock.runPending();
+    EXPECT_TRUE(QFileInfo::exists(TestEnvironment::home() + QStringLiteral("/moved.txt")));
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 } // namespace
