@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <list>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -49,7 +50,21 @@ struct Entry
 
 struct ThumbnailCache::State : std::enable_shared_from_this<State>
 {
-    QHash<QString, QImage> cache;
+    explicit State(qint64 byteBudget)
+        : budget(byteBudget)
+    {}
+
+    struct Kept
+    {
+        QImage image;
+        /// The thumbnail's place in `recency`.
+        std::list<QString>::iterator use;
+    };
+    QHash<QString, Kept> cache;
+    /// Keys of the kept thumbnails, the most recently used first.
+    std::list<QString> recency;
+    qint64 bytes{ 0 };
+    const qint64 budget;
     /// Requests queued or being made, by key.
     QHash<QString, Entry> requests;
     std::set<QueuePlace> queue;
@@ -64,7 +79,39 @@ struct ThumbnailCache::State : std::enable_shared_from_this<State>
     void startWaiting();
     void start(const QString &key, Entry &entry);
     void answer(const QString &key, quint64 serial, const std::optional<QImage> &image);
+    /// The kept thumbnail, now the most recently used.
+    std::optional<QImage> use(const QString &key);
+    void keep(const QString &key, const QImage &image);
 };
+
+std::optional<QImage> ThumbnailCache::State::use(const QString &key)
+{
+    const auto found = cache.find(key);
+    if (found == cache.end())
+        return std::nullopt;
+    recency.splice(recency.begin(), recency, found->use);
+    return found->image;
+}
+
+void ThumbnailCache::State::keep(const QString &key, const QImage &image)
+{
+    if (const auto found = cache.find(key); found != cache.end()) {
+        bytes -= found->image.sizeInBytes();
+        recency.erase(found->use);
+        cache.erase(found);
+    }
+    recency.push_front(key);
+    cache.insert(key, Kept{ image, recency.begin() });
+    bytes += image.sizeInBytes();
+    // The newest stays even when it alone is over the budget: its callers
+    // are about to draw it.
+    while (bytes > budget && recency.size() > 1) {
+        const auto oldest = cache.find(recency.back());
+        bytes -= oldest->image.sizeInBytes();
+        cache.erase(oldest);
+        recency.pop_back();
+    }
+}
 
 quint64 ThumbnailCache::State::add(const QString &key, const platform::ThumbnailRequest &request,
                                    Waiter waiter, Priority priority)
@@ -163,7 +210,7 @@ void ThumbnailCache::State::answer(const QString &key, quint64 serial,
     for (const auto &waiter : waiters)
         waiterKeys.remove(waiter.id);
     if (image)
-        cache.insert(key, *image);
+        keep(key, *image);
     // Completions may load or cancel again; the cache is consistent by now.
     const auto keepAlive = shared_from_this();
     if (image) {
@@ -214,8 +261,8 @@ bool ThumbnailCache::Request::isPending() const
     return state && state->waiterKeys.contains(m_waiter);
 }
 
-ThumbnailCache::ThumbnailCache()
-    : m_state(std::make_shared<State>())
+ThumbnailCache::ThumbnailCache(qint64 byteBudget)
+    : m_state(std::make_shared<State>(byteBudget))
 {}
 
 ThumbnailCache::~ThumbnailCache()
@@ -275,10 +322,7 @@ std::optional<QImage> ThumbnailCache::cached(const QUrl &url, qreal size) const
 
 std::optional<QImage> ThumbnailCache::cached(const QUrl &url, qreal size, qreal scale) const
 {
-    const auto found = m_state->cache.constFind(keyAtScale(url, size, scale));
-    if (found == m_state->cache.constEnd())
-        return std::nullopt;
-    return *found;
+    return m_state->use(keyAtScale(url, size, scale));
 }
 
 void ThumbnailCache::load(const QUrl &url, qreal size, Completion completion)
@@ -286,8 +330,7 @@ void ThumbnailCache::load(const QUrl &url, qreal size, Completion completion)
     Q_ASSERT(platform::MainQueue::isMainThread());
     const auto scale = defaultScale();
     const auto thumbnailKey = keyAtScale(url, size, scale);
-    if (const auto found = m_state->cache.constFind(thumbnailKey);
-        found != m_state->cache.constEnd()) {
+    if (const auto found = m_state->use(thumbnailKey)) {
         completion(*found);
         return;
     }
@@ -304,8 +347,7 @@ ThumbnailCache::Request ThumbnailCache::load(const QUrl &url, qreal size, qreal 
     if (!(scale > 0))
         scale = defaultScale();
     const auto thumbnailKey = keyAtScale(url, size, scale);
-    if (const auto found = m_state->cache.constFind(thumbnailKey);
-        found != m_state->cache.constEnd()) {
+    if (const auto found = m_state->use(thumbnailKey)) {
         if (owner.isAlive())
             completion(*found);
         return {};
@@ -319,4 +361,19 @@ ThumbnailCache::Request ThumbnailCache::load(const QUrl &url, qreal size, qreal 
 int ThumbnailCache::pendingCount() const
 {
     return int(m_state->requests.size());
+}
+
+qint64 ThumbnailCache::cachedBytes() const
+{
+    return m_state->bytes;
+}
+
+qint64 ThumbnailCache::byteBudget() const
+{
+    return m_state->budget;
+}
+
+QStringList ThumbnailCache::keptKeys() const
+{
+    return QStringList(m_state->recency.cbegin(), m_state->recency.cend());
 }

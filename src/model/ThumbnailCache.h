@@ -4,16 +4,19 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-/// File thumbnails by URL and size in points. Every thumbnail received is
-/// kept for the rest of the run, and a thumbnail already being made is never
-/// asked for a second time: every caller waiting for it gets it when it
-/// arrives. Main thread only.
+/// File thumbnails by URL and size in points. The thumbnails received are
+/// kept up to a budget of bytes, the least recently used given up first (an
+/// answer from the cache counts as a use); one given up is simply made again
+/// when asked for. A thumbnail already being made is never asked for a
+/// second time: every caller waiting for it gets it when it arrives. Main
+/// thread only.
 ///
 /// Listings ask for the cells they show and cancel what scrolls away:
 ///
@@ -33,6 +36,9 @@ class ThumbnailCache
 
 public:
     static constexpr int maximumDecodes = 4;
+    /// What the kept thumbnails may take, in bytes of pixels: at least 4,096
+    /// thumbnails of 64 points on a screen of scale 2 (64 KiB each at most).
+    static constexpr qint64 defaultByteBudget = qint64(256) * 1024 * 1024;
     /// Used when there is no screen to ask.
     static constexpr qreal fallbackScale = 2.0;
 
@@ -73,7 +79,7 @@ public:
 
     using Completion = std::function<void(const QImage &)>;
 
-    ThumbnailCache();
+    explicit ThumbnailCache(qint64 byteBudget = defaultByteBudget);
     ~ThumbnailCache();
     ThumbnailCache(const ThumbnailCache &) = delete;
     ThumbnailCache &operator=(const ThumbnailCache &) = delete;
@@ -87,7 +93,8 @@ public:
     /// The main screen's device pixel ratio, or fallbackScale without one.
     static qreal defaultScale();
 
-    /// The thumbnail when it has arrived; never starts a request.
+    /// The thumbnail when it has arrived and is still kept; never starts a
+    /// request.
     std::optional<QImage> cached(const QUrl &url, qreal size) const;
     std::optional<QImage> cached(const QUrl &url, qreal size, qreal scale) const;
 
@@ -106,6 +113,14 @@ public:
 
     /// Requests queued or being made (not the cached ones).
     int pendingCount() const;
+
+    /// What the kept thumbnails take, in bytes; at most the budget, unless a
+    /// single thumbnail is larger than the whole budget.
+    qint64 cachedBytes() const;
+    qint64 byteBudget() const;
+    /// The keys of the kept thumbnails, the most recently used first, so the
+    /// last is given up next. Looking does not count as a use.
+    QStringList keptKeys() const;
 
 private:
     std::shared_ptr<State> m_state;

@@ -298,3 +298,116 @@ TEST_F(ThumbnailCacheTest, ACompletionMayAskAndCancelAgain)
     clock.runPending();
     EXPECT_EQ(answered, QStringList({ "b.png" }));
 }
+
+namespace {
+
+/// A cache with room for four swatches, whose thumbnails the test makes
+/// one by one.
+class BoundedThumbnailCacheTest : public ThumbnailCacheTest
+{
+protected:
+    static constexpr qint64 swatchBytes = 8 * 8 * 4;
+
+    /// Asks for the named file and answers at once with a swatch.
+    void make(const QString &name, const QImage &image = swatch(Qt::red))
+    {
+        const auto before = generator.requests().size();
+        bounded.load(fileNamed(name), 64, [](const QImage &) {});
+        ASSERT_EQ(generator.requests().size(), before + 1) << name.toStdString();
+        generator.answer(before, image);
+        clock.runPending();
+    }
+
+    /// The names kept, the most recently used first.
+    QStringList kept() const
+    {
+        QStringList names;
+        for (const auto &key : bounded.keptKeys()) {
+            EXPECT_TRUE(key.endsWith(QLatin1String("|64"))) << key.toStdString();
+            names << QUrl(key.section(QLatin1Char('|'), 0, 0)).fileName();
+        }
+        return names;
+    }
+
+    ThumbnailCache bounded{ 4 * swatchBytes };
+};
+
+} // namespace
+
+TEST_F(BoundedThumbnailCacheTest, GivesUpTheLeastRecentlyUsedBeyondItsBudget)
+{
+    EXPECT_EQ(ThumbnailCache().byteBudget(), ThumbnailCache::defaultByteBudget);
+    EXPECT_EQ(bounded.byteBudget(), 4 * swatchBytes);
+    enum Action { makeIt, drawIt, askForIt };
+    const struct
+    {
+        Action action;
+        const char *name;
+        QStringList kept;
+    } steps[] = {
+        { makeIt, "a", { "a" } },
+        { makeIt, "b", { "b", "a" } },
+        { makeIt, "c", { "c", "b", "a" } },
+        { makeIt, "d", { "d", "c", "b", "a" } },
+        // A cell drawing what it finds in the cache, and a load answered
+        // from it, both count as uses.
+        { drawIt, "a", { "a", "d", "c", "b" } },
+        { askForIt, "c", { "c", "a", "d", "b" } },
+        { makeIt, "e", { "e", "c", "a", "d" } },
+        { makeIt, "f", { "f", "e", "c", "a" } },
+        // One given up is made again when asked for.
+        { makeIt, "b", { "b", "f", "e", "c" } },
+        { drawIt, "e", { "e", "b", "f", "c" } },
+        { makeIt, "d", { "d", "e", "b", "f" } },
+    };
+    for (const auto &step : steps) {
+        const QString name = QString::fromLatin1(step.name);
+        SCOPED_TRACE(name.toStdString() + " " + std::to_string(int(step.action)));
+        switch (step.action) {
+        case makeIt:
+            make(name);
+            break;
+        case drawIt:
+            ASSERT_TRUE(bounded.cached(fileNamed(name), 64));
+            break;
+        case askForIt: {
+            bool answeredAtOnce = false;
+            bounded.load(fileNamed(name), 64, [&](const QImage &) { answeredAtOnce = true; });
+            ASSERT_TRUE(answeredAtOnce);
+            break;
+        }
+        }
+        EXPECT_EQ(kept(), step.kept);
+        EXPECT_EQ(bounded.cachedBytes(), swatchBytes * step.kept.size());
+    }
+    for (const char *name : { "a", "c" })
+        EXPECT_FALSE(bounded.cached(fileNamed(QString::fromLatin1(name)), 64)) << name;
+}
+
+TEST_F(BoundedThumbnailCacheTest, AVisibleCellsImageStaysWhileAGridScrollsPastThousands)
+{
+    make("visible", swatch(Qt::green));
+    for (int index = 0; index < 2000; ++index) {
+        make(QStringLiteral("passing-%1").arg(index));
+        // The visible cell draws again between the scroll's steps.
+        ASSERT_TRUE(bounded.cached(fileNamed("visible"), 64)) << index;
+        ASSERT_LE(bounded.cachedBytes(), bounded.byteBudget());
+    }
+    EXPECT_EQ(bounded.cached(fileNamed("visible"), 64)->pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(kept(), QStringList({ "visible", "passing-1999", "passing-1998", "passing-1997" }));
+    EXPECT_EQ(generator.requests().size(), 2001u) << "nothing kept is made twice";
+}
+
+TEST_F(BoundedThumbnailCacheTest, AThumbnailLargerThanTheBudgetStaysOnlyUntilTheNext)
+{
+    make("a");
+    make("b");
+    QImage large(64, 64, QImage::Format_RGB32);
+    large.fill(Qt::blue);
+    make("large", large);
+    EXPECT_EQ(kept(), QStringList{ "large" }) << "its callers draw it next";
+    EXPECT_EQ(bounded.cachedBytes(), large.sizeInBytes());
+    make("c");
+    EXPECT_EQ(kept(), QStringList{ "c" });
+    EXPECT_EQ(bounded.cachedBytes(), swatchBytes);
+}
