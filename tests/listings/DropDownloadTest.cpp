@@ -1,5 +1,6 @@
 #include "DropFixture.h"
 #include "LocalHttpServer.h"
+#include "ScopedEnvironmentVariable.h"
 #include "core/MainQueue.h"
 #include "dragdrop/PasteboardDropHandler.h"
 #include "net/Downloader.h"
@@ -256,19 +257,17 @@ TEST_F(DropDownload, ADownloadFromAnotherFileSystemLandsWholeUnderItsName)
     if (!temporaries)
         GTEST_SKIP() << "no second file system";
     temporaries->setAutoRemove(true);
-    const bool hadTemporaryFolder = qEnvironmentVariableIsSet("TMPDIR");
-    const QByteArray previous = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temporaries->path()));
     const QByteArray body(3 * 1024 * 1024, 'b');
     m_server.route("/big", namedFile("attachment; filename=big.bin", body));
     m_dir.makeFile("in/taken.bin", "earlier");
     m_server.route("/taken", namedFile("attachment; filename=taken.bin", "later"));
 
-    const bool dropped = dropLink("/big") && dropLink("/taken");
-    if (hadTemporaryFolder)
-        qputenv("TMPDIR", previous);
-    else
-        qunsetenv("TMPDIR");
+    bool dropped = false;
+    {
+        const ScopedEnvironmentVariable temporaryFolder("TMPDIR",
+                                                        QFile::encodeName(temporaries->path()));
+        dropped = dropLink("/big") && dropLink("/taken");
+    }
     ASSERT_TRUE(dropped);
     EXPECT_EQ(names("in"), (QStringList{ "big.bin", "taken 2.bin", "taken.bin" }));
     EXPECT_EQ(contents("in/big.bin"), body);

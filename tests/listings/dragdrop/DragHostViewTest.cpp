@@ -1,5 +1,6 @@
 #include "FolderDidChange.h"
 #include "QtPrinters.h"
+#include "ScopedEnvironmentVariable.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
 #include "core/NotificationCenter.h"
@@ -361,13 +362,14 @@ TEST_F(DragHostViewTest, WithoutAFileManagerTheMenuRevealsInFiles)
 {
     ASSERT_TRUE(QFile::remove(TestEnvironment::configHome() + "/mimeapps.list"));
     // No system folders either, whatever this machine has installed.
-    const QByteArray configDirs = qgetenv("XDG_CONFIG_DIRS");
-    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
-    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(TestEnvironment::home() + "/etc"));
-    qputenv("XDG_DATA_DIRS", QFile::encodeName(TestEnvironment::home() + "/usr"));
-    const QStringList shown = titles(*m_host->menu());
-    qputenv("XDG_CONFIG_DIRS", configDirs);
-    qputenv("XDG_DATA_DIRS", dataDirs);
+    QStringList shown;
+    {
+        const ScopedEnvironmentVariable configDirs(
+                "XDG_CONFIG_DIRS", QFile::encodeName(TestEnvironment::home() + "/etc"));
+        const ScopedEnvironmentVariable dataDirs(
+                "XDG_DATA_DIRS", QFile::encodeName(TestEnvironment::home() + "/usr"));
+        shown = titles(*m_host->menu());
+    }
     EXPECT_EQ(shown, (QStringList{ "Reveal in Files", "Copy Path", "Open Terminal Here" }));
 }
 

@@ -1,5 +1,6 @@
 #include "desktop/DesktopNames.h"
 
+#include "ScopedEnvironmentVariable.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
 
@@ -25,33 +26,6 @@ QByteArray defaults(const QByteArray &ids)
            "[Default Applications]\ninode/directory="
            + ids + "\n";
 }
-
-/// Sets an environment variable for as long as it lives.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_previous(qgetenv(name))
-        , m_wasSet(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_previous);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    const char *m_name;
-    QByteArray m_previous;
-    bool m_wasSet;
-};
 
 /// Folders in the shape of a desktop's: the user's configuration and data
 /// folders, two system configuration folders and two system data folders.
@@ -253,9 +227,9 @@ TEST_F(DesktopNamesTest, StartupDiskIsTheRootFileSystemsLabel)
 
 TEST(DesktopNames, TheEnvironmentNamesTheSourcesAndAnswersAreKept)
 {
-    const ScopedVariable desktops("XDG_CURRENT_DESKTOP", "X-Cinnamon:GNOME");
-    const ScopedVariable all("LC_ALL", "");
-    const ScopedVariable messages("LC_MESSAGES", "C.UTF-8");
+    const ScopedEnvironmentVariable desktops("XDG_CURRENT_DESKTOP", "X-Cinnamon:GNOME");
+    const ScopedEnvironmentVariable all("LC_ALL", "");
+    const ScopedEnvironmentVariable messages("LC_MESSAGES", "C.UTF-8");
     const auto sources = DesktopNames::Sources::current();
     EXPECT_EQ(sources.configHome, TestEnvironment::configHome());
     EXPECT_EQ(sources.dataHome, TestEnvironment::dataHome());
@@ -277,6 +251,6 @@ TEST(DesktopNames, TheEnvironmentNamesTheSourcesAndAnswersAreKept)
     // Kept while the sources stay the same, so asking again reads nothing.
     ASSERT_TRUE(desktop.remove());
     EXPECT_EQ(DesktopNames::fileManager(), "Test FM");
-    const ScopedVariable other("LC_MESSAGES", "de_DE.UTF-8");
+    const ScopedEnvironmentVariable other("LC_MESSAGES", "de_DE.UTF-8");
     EXPECT_EQ(DesktopNames::fileManager(), "Files") << "other sources are asked afresh";
 }

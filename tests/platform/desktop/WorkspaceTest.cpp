@@ -1,4 +1,5 @@
 #include "desktop/Workspace.h"
+#include "ScopedEnvironmentVariable.h"
 #include "TestDir.h"
 #include "testing/FakeWorkspace.h"
 
@@ -37,30 +38,6 @@ public:
     QStringList shown;
 public Q_SLOTS:
     Q_SCRIPTABLE void ShowItems(const QStringList &uris, const QString &) { shown += uris; }
-};
-
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
 };
 
 } // namespace
@@ -148,8 +125,8 @@ TEST(Workspace, TerminalStartsInTheFolderWithoutReadingItsName)
     ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner));
     // A name that would run a command if it ever reached a shell.
     const QString folder = dir.makeFolder("it's $(touch PWNED) & `touch PWNED`; b");
-    ScopedEnv terminal("TERMINAL", QFile::encodeName(script));
-    ScopedEnv cwd("QUADDLE_TEST_CWD", QFile::encodeName(output));
+    ScopedEnvironmentVariable terminal("TERMINAL", QFile::encodeName(script));
+    ScopedEnvironmentVariable cwd("QUADDLE_TEST_CWD", QFile::encodeName(output));
 
     ASSERT_EQ(Workspace::terminalCommands().value(0), QStringList{ script });
     ASSERT_TRUE(Workspace::openInTerminal(QUrl::fromLocalFile(folder + "/")));
@@ -167,10 +144,11 @@ TEST(Workspace, TerminalCommandsListOnlyWhatIsInstalled)
     const QString script = dir.makeFile("my term", "#!/bin/sh\n");
     ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner));
     {
-        ScopedEnv terminal("TERMINAL", QFile::encodeName("\"" + script + "\" --hold"));
+        ScopedEnvironmentVariable terminal("TERMINAL",
+                                           QFile::encodeName("\"" + script + "\" --hold"));
         EXPECT_EQ(Workspace::terminalCommands().value(0), (QStringList{ script, "--hold" }));
     }
-    ScopedEnv terminal("TERMINAL", "no-such-terminal-here");
+    ScopedEnvironmentVariable terminal("TERMINAL", "no-such-terminal-here");
     for (const QStringList &command : Workspace::terminalCommands())
         EXPECT_TRUE(QFileInfo(command.first()).isExecutable()) << command.first().toStdString();
     EXPECT_FALSE(Workspace::openInTerminal(QUrl::fromLocalFile(dir.path("missing/"))));
