@@ -25,7 +25,7 @@ protected:
     }
 
     /// Waits until the server has handled everything sent so far, then
-    /// hands the application's connection every event that came of it.
+    /// hands both connections every event that came of it.
     /// Events the server sent before its reply are read with the reply, so
     /// nothing is left on the way.
     void sync()
@@ -35,6 +35,20 @@ protected:
             std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         }
         m_app->processPendingEvents();
+        m_other->processPendingEvents();
+    }
+
+    /// A window of the other application's, not mapped.
+    quint32 otherWindow() { return createWindow(*m_other); }
+
+    static quint32 createWindow(platform::X11Connection &connection)
+    {
+        xcb_connection_t *c = connection.connection();
+        const quint32 window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, connection.root(), 0, 0, 100, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_flush(c);
+        return window;
     }
 
     VirtualDisplay m_display;
