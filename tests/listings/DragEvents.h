@@ -19,24 +19,26 @@ struct DragAnswer
 
 constexpr Qt::DropActions kOfferedByFileManagers = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 
-inline DragAnswer sendDragEnter(QWidget *widget, const QMimeData *data,
-                                Qt::KeyboardModifiers modifiers = {})
+/// Delivers one enter, move or drop event over the widget's centre.
+template<typename Event>
+DragAnswer sendDragEvent(QWidget *widget, const QMimeData *data, Qt::KeyboardModifiers modifiers)
 {
-    QDragEnterEvent event(widget->rect().center(), kOfferedByFileManagers, data, Qt::LeftButton,
-                          modifiers);
+    Event event(widget->rect().center(), kOfferedByFileManagers, data, Qt::LeftButton, modifiers);
     event.ignore();
     QApplication::sendEvent(widget, &event);
     return { event.isAccepted(), event.dropAction() };
 }
 
+inline DragAnswer sendDragEnter(QWidget *widget, const QMimeData *data,
+                                Qt::KeyboardModifiers modifiers = {})
+{
+    return sendDragEvent<QDragEnterEvent>(widget, data, modifiers);
+}
+
 inline DragAnswer sendDragMove(QWidget *widget, const QMimeData *data,
                                Qt::KeyboardModifiers modifiers = {})
 {
-    QDragMoveEvent event(widget->rect().center(), kOfferedByFileManagers, data, Qt::LeftButton,
-                         modifiers);
-    event.ignore();
-    QApplication::sendEvent(widget, &event);
-    return { event.isAccepted(), event.dropAction() };
+    return sendDragEvent<QDragMoveEvent>(widget, data, modifiers);
 }
 
 inline void sendDragLeave(QWidget *widget)
@@ -48,11 +50,7 @@ inline void sendDragLeave(QWidget *widget)
 inline DragAnswer sendDrop(QWidget *widget, const QMimeData *data,
                            Qt::KeyboardModifiers modifiers = {})
 {
-    QDropEvent event(QPointF(widget->rect().center()), kOfferedByFileManagers, data, Qt::LeftButton,
-                     modifiers);
-    event.ignore();
-    QApplication::sendEvent(widget, &event);
-    return { event.isAccepted(), event.dropAction() };
+    return sendDragEvent<QDropEvent>(widget, data, modifiers);
 }
 
 inline std::unique_ptr<QMimeData> fileDrag(const QList<QUrl> &urls)

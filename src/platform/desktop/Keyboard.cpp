@@ -13,31 +13,40 @@ quint64 Keyboard::currentModifierFlags()
     return flagsFromQt(QGuiApplication::queryKeyboardModifiers());
 }
 
+namespace {
+
+/// Which Qt modifier each flag stands for: Command is the Ctrl key, Option
+/// is Alt and Control is the Super key.
+constexpr struct
+{
+    Qt::KeyboardModifier qt;
+    quint64 flag;
+} kModifiers[] = {
+    { Qt::ShiftModifier, ModifierFlag::shift },
+    { Qt::ControlModifier, ModifierFlag::command },
+    { Qt::AltModifier, ModifierFlag::option },
+    { Qt::MetaModifier, ModifierFlag::control },
+};
+
+} // namespace
+
 quint64 Keyboard::flagsFromQt(Qt::KeyboardModifiers modifiers)
 {
     quint64 flags = 0;
-    if (modifiers & Qt::ShiftModifier)
-        flags |= ModifierFlag::shift;
-    if (modifiers & Qt::ControlModifier)
-        flags |= ModifierFlag::command;
-    if (modifiers & Qt::AltModifier)
-        flags |= ModifierFlag::option;
-    if (modifiers & Qt::MetaModifier)
-        flags |= ModifierFlag::control;
+    for (const auto &modifier : kModifiers) {
+        if (modifiers & modifier.qt)
+            flags |= modifier.flag;
+    }
     return flags;
 }
 
 Qt::KeyboardModifiers Keyboard::qtFromFlags(quint64 flags)
 {
     Qt::KeyboardModifiers modifiers;
-    if (flags & ModifierFlag::shift)
-        modifiers |= Qt::ShiftModifier;
-    if (flags & ModifierFlag::command)
-        modifiers |= Qt::ControlModifier;
-    if (flags & ModifierFlag::option)
-        modifiers |= Qt::AltModifier;
-    if (flags & ModifierFlag::control)
-        modifiers |= Qt::MetaModifier;
+    for (const auto &modifier : kModifiers) {
+        if (flags & modifier.flag)
+            modifiers |= modifier.qt;
+    }
     return modifiers;
 }
 
