@@ -85,22 +85,22 @@ void BrowserState::navigate(const QUrl &url)
 void BrowserState::goBack()
 {
     QUADDLE_ASSERT_MAIN_THREAD();
-    if (m_backStack.isEmpty())
-        return;
-    const QUrl previous = m_backStack.takeLast();
-    m_forwardStack.append(m_currentURL);
-    setCurrentURL(previous);
-    clearSelections();
+    step(m_backStack, m_forwardStack);
 }
 
 void BrowserState::goForward()
 {
     QUADDLE_ASSERT_MAIN_THREAD();
-    if (m_forwardStack.isEmpty())
+    step(m_forwardStack, m_backStack);
+}
+
+void BrowserState::step(QList<QUrl> &from, QList<QUrl> &to)
+{
+    if (from.isEmpty())
         return;
-    const QUrl next = m_forwardStack.takeLast();
-    m_backStack.append(m_currentURL);
-    setCurrentURL(next);
+    const QUrl destination = from.takeLast();
+    to.append(m_currentURL);
+    setCurrentURL(destination);
     clearSelections();
 }
 

@@ -61,6 +61,9 @@ Q_SIGNALS:
 
 private:
     void clearSelections();
+    /// Back and forward are one move: from the top of one stack to the
+    /// current location, the location left going onto the other stack.
+    void step(QList<QUrl> &from, QList<QUrl> &to);
 
     QUrl m_currentURL;
     ViewMode m_viewMode{ ViewMode::columns };

@@ -1,5 +1,7 @@
 #include "SortKey.h"
 
+#include "RawValue.h"
+
 QString SortKey::rawValue() const
 {
     switch (m_value) {
@@ -19,11 +21,7 @@ QString SortKey::rawValue() const
 
 std::optional<SortKey> SortKey::fromRawValue(const QString &raw)
 {
-    for (auto key : allCases()) {
-        if (key.rawValue() == raw)
-            return key;
-    }
-    return std::nullopt;
+    return caseWithRawValue<SortKey>(raw);
 }
 
 QList<SortKey> SortKey::allCases()

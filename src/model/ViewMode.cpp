@@ -1,5 +1,7 @@
 #include "ViewMode.h"
 
+#include "RawValue.h"
+
 QString ViewMode::rawValue() const
 {
     switch (m_value) {
@@ -15,11 +17,7 @@ QString ViewMode::rawValue() const
 
 std::optional<ViewMode> ViewMode::fromRawValue(const QString &raw)
 {
-    for (auto mode : allCases()) {
-        if (mode.rawValue() == raw)
-            return mode;
-    }
-    return std::nullopt;
+    return caseWithRawValue<ViewMode>(raw);
 }
 
 QList<ViewMode> ViewMode::allCases()
