@@ -1,8 +1,9 @@
 #include "files/RegularFile.h"
 
+#include "files/Descriptor.h"
+
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,41 +18,16 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-/// A descriptor closed when it goes, unless handed on.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(Descriptor &&other) noexcept
-        : m_fd(other.release())
-    {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    Descriptor &operator=(Descriptor &&) = delete;
-
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
-/// Opens a regular file with its status taken from the open descriptor.
-Result<std::optional<Descriptor>> openRegular(const QString &path, struct stat &status)
+/// Opens a regular file with its status taken from the open descriptor; an
+/// invalid descriptor when there is no file at the path.
+Result<Descriptor> openRegular(const QString &path, struct stat &status)
 {
     const QByteArray encoded = QFile::encodeName(path);
     // Whatever is plainly not a regular file is not even opened: opening a
     // device may do something.
     if (::stat(encoded.constData(), &status) != 0) {
         if (errno == ENOENT)
-            return std::optional<Descriptor>();
+            return Descriptor();
         return fail(systemError(errno));
     }
     if (!S_ISREG(status.st_mode))
@@ -62,11 +38,10 @@ Result<std::optional<Descriptor>> openRegular(const QString &path, struct stat &
     const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT)
-            return std::optional<Descriptor>();
+            return Descriptor();
         return fail(systemError(errno));
     }
-    std::optional<Descriptor> descriptor;
-    descriptor.emplace(fd);
+    Descriptor descriptor(fd);
     if (::fstat(fd, &status) != 0)
         return fail(systemError(errno));
     if (!S_ISREG(status.st_mode))
@@ -83,15 +58,15 @@ Result<std::optional<RegularFile::Opened>> RegularFile::open(const QString &path
     auto descriptor = openRegular(path, status);
     if (!descriptor)
         return descriptor.failure();
-    if (!*descriptor)
+    if (!descriptor->isValid())
         return std::optional<Opened>();
-    const int fd = (*descriptor)->get();
+    const int fd = descriptor->get();
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     Opened opened;
     opened.file = std::make_unique<QFile>();
     if (!opened.file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return fail(opened.file->errorString());
-    (*descriptor)->release();
+    descriptor->release();
     opened.size = qint64(status.st_size);
     opened.modified = qint64(status.st_mtim.tv_sec);
     return std::optional<Opened>(std::move(opened));
@@ -104,12 +79,12 @@ Result<std::optional<QByteArray>> RegularFile::read(const QString &path, qint64 
     auto descriptor = openRegular(path, status);
     if (!descriptor)
         return descriptor.failure();
-    if (!*descriptor)
+    if (!descriptor->isValid())
         return std::optional<QByteArray>();
     if (status.st_size > maxBytes)
         return fail(QStringLiteral("File too large"));
 
-    const int fd = (*descriptor)->get();
+    const int fd = descriptor->get();
     QByteArray bytes;
     bytes.reserve(qsizetype(status.st_size));
     char buffer[64 * 1024];

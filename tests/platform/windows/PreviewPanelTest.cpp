@@ -56,6 +56,16 @@ class PreviewPanelTest : public testing::Test
 protected:
     PreviewPanelTest() { panel.setDataSource(&source); }
 
+    /// A picture saved in the test folder; its path, empty when it could
+    /// not be saved.
+    QString savedPicture(const QString &name)
+    {
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(Qt::darkRed);
+        const auto path = dir.path(name);
+        return picture.save(path) ? path : QString();
+    }
+
     void preview(const QString &path)
     {
         source.item = std::make_unique<Item>(QUrl::fromLocalFile(path));
@@ -177,10 +187,8 @@ TEST_F(PreviewPanelPipes, APipeInPlaceOfAFileIsNeverWaitedOn)
 
 TEST_F(PreviewPanelPipes, AnImageSwappedForAPipeBeforeItIsDecodedGivesNoImage)
 {
-    QImage picture(300, 200, QImage::Format_RGB32);
-    picture.fill(Qt::darkRed);
-    const auto path = dir.path("photo.png");
-    ASSERT_TRUE(picture.save(path));
+    const auto path = savedPicture("photo.png");
+    ASSERT_FALSE(path.isEmpty());
 
     holdWorkers();
     preview(path);
@@ -197,10 +205,8 @@ TEST_F(PreviewPanelPipes, AnImageSwappedForAPipeBeforeItIsDecodedGivesNoImage)
 
 TEST_F(PreviewPanelPipes, ADecodingIsDroppedWithItsItemOrItsPanel)
 {
-    QImage picture(300, 200, QImage::Format_RGB32);
-    picture.fill(Qt::darkRed);
-    const auto path = dir.path("photo.png");
-    ASSERT_TRUE(picture.save(path));
+    const auto path = savedPicture("photo.png");
+    ASSERT_FALSE(path.isEmpty());
 
     // Another item chosen while the image waits for a worker: the decoding
     // never starts, and nothing arrives.
