@@ -12,11 +12,6 @@
 
 namespace {
 
-QUrl homeURL()
-{
-    return QUrl::fromLocalFile(TestEnvironment::home() + QLatin1Char('/'));
-}
-
 /// What one case leaves in a shared store, and how the next case finds it.
 struct Store
 {
@@ -45,11 +40,11 @@ TEST_P(SharedStores, StateLeftByOneTestCaseIsGoneInTheNext)
     ASSERT_TRUE(store.isFresh()) << "a case starts with a fresh store";
     store.leaveState();
     ASSERT_FALSE(store.isFresh()) << "the case changed the store";
-    const QUrl previousHome = homeURL();
+    const QUrl previousHome = TestEnvironment::homeURL();
 
     nextTestCase();
 
-    ASSERT_NE(homeURL(), previousHome);
+    ASSERT_NE(TestEnvironment::homeURL(), previousHome);
     EXPECT_TRUE(store.isFresh()) << store.name;
 }
 
@@ -66,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        [] {
                            const auto &state = BrowserState::shared();
-                           return state.currentURL() == homeURL() && !state.selection()
-                                  && state.backStack().isEmpty();
+                           return state.currentURL() == TestEnvironment::homeURL()
+                                  && !state.selection() && state.backStack().isEmpty();
                        } },
                 Store{ "pathHistory",
                        [] { PathHistoryStore::shared().record(QStringLiteral("/srv")); },
@@ -86,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
                            return true;
                        } },
                 Store{ "newFolder",
-                       [] { NewFolderCoordinator::shared().setPromptingIn(homeURL()); },
+                       [] {
+                           NewFolderCoordinator::shared().setPromptingIn(
+                                   TestEnvironment::homeURL());
+                       },
                        [] { return !NewFolderCoordinator::shared().promptingIn().has_value(); } },
                 Store{ "appSettings", [] { AppSettings::shared().setPopoverWidth(900); },
                        [] {

@@ -1,5 +1,6 @@
 #include "BrowserState.h"
 #include "FavoritesStore.h"
+#include "MainThreadDeath.h"
 #include "PathHistoryStore.h"
 #include "RecentsStore.h"
 #include "TestEnvironment.h"
@@ -12,14 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <thread>
 
 namespace {
-
-QUrl home()
-{
-    return QUrl::fromLocalFile(TestEnvironment::home() + QLatin1Char('/'));
-}
 
 /// A store's mutator, called on a store made for the call.
 struct Mutator
@@ -35,13 +30,7 @@ class StoreMainThreadDeathTest : public testing::TestWithParam<Mutator>
 
 TEST_P(StoreMainThreadDeathTest, RunsOnTheMainThreadAndStopsADebugBuildFromAnother)
 {
-    GetParam().call();
-#ifdef NDEBUG
-    GTEST_SKIP() << "the check is made in debug builds only";
-#else
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(std::thread(GetParam().call).join(), "runs on the main thread only");
-#endif
+    expectMainThreadOnly(GetParam().call);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,17 +38,18 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(
                 Mutator{ "browserNavigate",
                          [] {
-                             BrowserState state(home());
+                             BrowserState state(TestEnvironment::homeURL());
                              state.navigate(QUrl::fromLocalFile(TestEnvironment::configHome()));
                          } },
                 Mutator{ "browserSelect",
                          [] {
-                             BrowserState state(home());
-                             state.selectSingle(home().resolved(QUrl(QStringLiteral("a.txt"))));
+                             BrowserState state(TestEnvironment::homeURL());
+                             state.selectSingle(TestEnvironment::homeURL().resolved(
+                                     QUrl(QStringLiteral("a.txt"))));
                          } },
                 Mutator{ "favoritesSync",
                          [] {
-                             FavoritesStore store(home());
+                             FavoritesStore store(TestEnvironment::homeURL());
                              store.setSyncWithFinder(false);
                          } },
                 Mutator{ "pathHistoryRecord",
@@ -77,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                              platform::FakeThumbnailGenerator generator;
                              ThumbnailCache cache;
                              QObject owner;
-                             const auto request
-                                     = cache.load(home(), 64, 1.0, &owner, [](const QImage &) {});
+                             const auto request = cache.load(TestEnvironment::homeURL(), 64, 1.0,
+                                                             &owner, [](const QImage &) {});
                          } },
                 Mutator{ "toastShow",
                          [] {

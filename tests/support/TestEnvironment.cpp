@@ -52,6 +52,11 @@ QString TestEnvironment::home()
     return g_root ? g_root->path() + QStringLiteral("/home") : QString();
 }
 
+QUrl TestEnvironment::homeURL()
+{
+    return QUrl::fromLocalFile(home() + QLatin1Char('/'));
+}
+
 QString TestEnvironment::configHome()
 {
     return home() + QStringLiteral("/.config");

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 
@@ -18,6 +19,8 @@ public:
     static void endTest();
 
     static QString home();
+    /// The home folder's URL, with the trailing slash of a folder.
+    static QUrl homeURL();
     static QString configHome();
     static QString dataHome();
     static QString cacheHome();

@@ -1,3 +1,4 @@
+#include "MainThreadDeath.h"
 #include "core/MainQueue.h"
 #include "core/NotificationCenter.h"
 #include "settings/UserDefaults.h"
@@ -5,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <thread>
 
 using namespace platform;
 
@@ -17,11 +17,6 @@ struct EntryPoint
     std::function<void()> call;
 };
 
-void onAnotherThread(const std::function<void()> &call)
-{
-    std::thread(call).join();
-}
-
 class MainThreadDeathTest : public testing::TestWithParam<EntryPoint>
 {};
 
@@ -29,13 +24,7 @@ class MainThreadDeathTest : public testing::TestWithParam<EntryPoint>
 
 TEST_P(MainThreadDeathTest, RunsOnTheMainThreadAndStopsADebugBuildFromAnother)
 {
-    GetParam().call();
-#ifdef NDEBUG
-    GTEST_SKIP() << "the check is made in debug builds only";
-#else
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(onAnotherThread(GetParam().call), "runs on the main thread only");
-#endif
+    expectMainThreadOnly(GetParam().call);
 }
 
 INSTANTIATE_TEST_SUITE_P(
