@@ -125,7 +125,7 @@ VirtualItemView::Geometry ColumnPane::geometryForWidth(int) const
     return geometry;
 }
 
-DragHostView *ColumnPane::makeCell()
+QWidget *ColumnPane::makeCell()
 {
     return new ItemCell(new RowContent(rowStyle()), &m_paneTargeted);
 }
@@ -139,7 +139,7 @@ QList<QUrl> ColumnPane::shownOrder()
     return urls;
 }
 
-void ColumnPane::bindCell(DragHostView *view, int index)
+void ColumnPane::bindCell(QWidget *view, int index)
 {
     auto *cell = static_cast<ItemCell *>(view);
     const FileEntry &entry = m_entries.at(index);
@@ -197,7 +197,7 @@ void ColumnPane::bindCell(DragHostView *view, int index)
                  platform::FileURL::lastPathComponent(url), entry.isDirectory, selected);
 }
 
-void ColumnPane::unbindCell(DragHostView *cell)
+void ColumnPane::unbindCell(QWidget *cell)
 {
     static_cast<ItemCell *>(cell)->setListing(0);
 }

@@ -79,9 +79,9 @@ public:
 
 protected:
     Geometry geometryForWidth(int width) const override;
-    DragHostView *makeCell() override;
-    void bindCell(DragHostView *cell, int index) override;
-    void unbindCell(DragHostView *cell) override;
+    QWidget *makeCell() override;
+    void bindCell(QWidget *cell, int index) override;
+    void unbindCell(QWidget *cell) override;
     void emptyAreaClicked() override;
     void emptyAreaMenuRequested(QPoint globalPos) override;
     void showEvent(QShowEvent *event) override;

@@ -192,8 +192,17 @@ void ColumnsView::moveWithinColumn(int column, int delta)
     const QList<FileEntry> &entries = listing(column);
     const std::optional<QUrl> current
             = column < m_columnSelections.size() ? m_columnSelections.at(column) : std::nullopt;
-    if (const auto next = ArrowKeyNav::step(entries, current, delta))
-        select(*next, column);
+    // Where the last step in this column left the selection spares the
+    // search through a long column; it is checked against the listing.
+    const std::optional<qsizetype> hint = m_stepHint && m_stepHint->first == column
+                                                  ? std::optional(m_stepHint->second)
+                                                  : std::nullopt;
+    const auto next = ArrowKeyNav::stepIndex(entries, current, delta, hint);
+    if (!next)
+        return;
+    const QUrl url = entries.at(*next).url;
+    m_stepHint = std::pair(column, *next);
+    select(url, column);
 }
 
 void ColumnsView::drillRight(int column)
@@ -300,9 +309,11 @@ void ColumnsView::evaluate()
             if (self)
                 self->springLoadToColumn(i);
         };
+        // A new pane is shown once it knows its folder, so that it lists
+        // only that one.
         ColumnPane *shown = m_panes[std::size_t(i)];
-        shown->show();
         shown->setFields(std::move(fields));
+        shown->show();
     }
     if (count != m_shownColumnCount) {
         m_shownColumnCount = count;

@@ -88,6 +88,8 @@ private:
     QUrl m_lastCurrentURL;
     std::optional<QUrl> m_lastSelection;
     std::vector<ColumnPane *> m_panes;
+    /// The column and position of the last arrow step's result.
+    std::optional<std::pair<int, qsizetype>> m_stepHint;
     int m_shownColumnCount{ 0 };
     platform::Duration m_nextScrollDuration{ kScrollDuration };
     ListingKeyMonitor m_keyMonitor;

@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 const QMargins IconCell::kNameInsets{ 3, 1, 3, 1 };
 
@@ -15,8 +16,11 @@ namespace {
 
 /// The name broken into at most the given number of lines of the width, the
 /// last one cut short with an ellipsis when the name does not fit.
-QStringList nameLines(const QString &name, const QFont &font, int width, int maximumLines)
+QStringList breakName(const QString &name, const QFont &font, int width, int maximumLines)
 {
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(name) <= width)
+        return { name };
     QStringList lines;
     QTextLayout layout(name, font);
     QTextOption option(Qt::AlignHCenter);
@@ -30,7 +34,7 @@ QStringList nameLines(const QString &name, const QFont &font, int width, int max
         line.setLineWidth(width);
         QString text = name.mid(line.textStart(), line.textLength());
         if (lines.size() == maximumLines - 1 && line.textStart() + line.textLength() < name.size())
-            text = QFontMetrics(font).elidedText(name.mid(line.textStart()), Qt::ElideRight, width);
+            text = metrics.elidedText(name.mid(line.textStart()), Qt::ElideRight, width);
         lines << text.trimmed();
     }
     layout.endLayout();
@@ -59,6 +63,7 @@ void IconCell::setItem(const QUrl &url, bool isDirectory, const QIcon &icon, boo
     m_icon = icon;
     m_selected = selected;
     m_thumbnail.reset();
+    m_linesWidth = -1;
     loadThumbnail();
     update();
 }
@@ -97,6 +102,25 @@ void IconCell::loadThumbnail()
     });
 }
 
+const std::vector<IconCell::NameLine> &IconCell::nameLines()
+{
+    const int textWidth = std::max(width() - kNameInsets.left() - kNameInsets.right(), 1);
+    if (m_linesWidth != textWidth) {
+        const QFont font = nameFont();
+        m_lines.clear();
+        for (const QString &line : breakName(m_name, font, textWidth, kMaximumLines)) {
+            NameLine laidOut;
+            laidOut.text.setText(line);
+            laidOut.text.setTextFormat(Qt::PlainText);
+            laidOut.text.prepare(QTransform(), font);
+            laidOut.width = laidOut.text.size().width();
+            m_lines.push_back(std::move(laidOut));
+        }
+        m_linesWidth = textWidth;
+    }
+    return m_lines;
+}
+
 QColor IconCell::nameColor() const
 {
     return m_selected ? QColor(Qt::white) : palette().color(QPalette::WindowText);
@@ -115,7 +139,7 @@ void IconCell::paintEvent(QPaintEvent *)
     const QFont font = nameFont();
     const QFontMetrics metrics(font);
     const int textWidth = width() - kNameInsets.left() - kNameInsets.right();
-    const QStringList lines = nameLines(m_name, font, std::max(textWidth, 1), kMaximumLines);
+    const std::vector<NameLine> &lines = nameLines();
     const int textHeight = int(lines.size()) * metrics.height();
     const int nameHeight = textHeight + kNameInsets.top() + kNameInsets.bottom();
     const int total = kImageSize + kSpacing + nameHeight;
@@ -134,10 +158,11 @@ void IconCell::paintEvent(QPaintEvent *)
         m_icon.paint(&painter, imageRect);
     }
 
-    int widest = 0;
-    for (const QString &line : lines)
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    const int nameWidth = std::min(widest, textWidth) + kNameInsets.left() + kNameInsets.right();
+    qreal widest = 0;
+    for (const NameLine &line : lines)
+        widest = std::max(widest, line.width);
+    const int nameWidth = std::min(int(std::ceil(widest)), textWidth) + kNameInsets.left()
+                          + kNameInsets.right();
     const QRect nameRect((width() - nameWidth) / 2, imageRect.bottom() + 1 + kSpacing, nameWidth,
                          nameHeight);
     if (m_selected) {
@@ -148,9 +173,10 @@ void IconCell::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(nameColor());
     const QRect textRect = nameRect.marginsRemoved(kNameInsets);
-    for (int i = 0; i < lines.size(); ++i) {
-        painter.drawText(QRect(textRect.left(), textRect.top() + i * metrics.height(),
-                               textRect.width(), metrics.height()),
-                         Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, lines.at(i));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const NameLine &line = lines[i];
+        const QPointF origin(textRect.left() + (textRect.width() - line.width) / 2,
+                             textRect.top() + int(i) * metrics.height());
+        painter.drawStaticText(origin, line.text);
     }
 }

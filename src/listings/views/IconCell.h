@@ -4,10 +4,12 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QStaticText>
 #include <QUrl>
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 /// The look of one item of the icon grid: a 64-point image (the file's
 /// thumbnail once there is one, otherwise its icon) above its name on at
@@ -49,6 +51,13 @@ protected:
 private:
     void loadThumbnail();
     QFont nameFont() const;
+    struct NameLine
+    {
+        QStaticText text;
+        qreal width{ 0 };
+    };
+    /// The name as drawn, broken into lines laid out once, for the width.
+    const std::vector<NameLine> &nameLines();
 
     QUrl m_url;
     QString m_name;
@@ -56,5 +65,7 @@ private:
     QIcon m_icon;
     bool m_selected{ false };
     std::optional<QImage> m_thumbnail;
+    std::vector<NameLine> m_lines;
+    int m_linesWidth{ -1 };
     ThumbnailCache::Request m_request;
 };

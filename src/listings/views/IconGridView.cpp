@@ -60,7 +60,7 @@ void IconGridView::bindContent(ItemCell *cell, const FileEntry &entry, bool sele
                   platform::Workspace::icon(platform::FileURL::path(entry.url)), selected);
 }
 
-void IconGridView::unbindCell(DragHostView *cell)
+void IconGridView::unbindCell(QWidget *cell)
 {
     ListingView::unbindCell(cell);
     static_cast<ItemCell *>(cell)->content<IconCell>()->cancelThumbnail();

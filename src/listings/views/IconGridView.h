@@ -37,6 +37,6 @@ protected:
     QWidget *makeContent() override;
     void bindContent(ItemCell *cell, const FileEntry &entry, bool selected,
                      bool contentChanged) override;
-    void unbindCell(DragHostView *cell) override;
+    void unbindCell(QWidget *cell) override;
     bool handleTableKey(const platform::KeyEvent &event) override;
 };

@@ -82,6 +82,8 @@ void ListingView::selectionChanged(const std::optional<QUrl> &selection)
 
 std::optional<int> ListingView::shownIndex(const QUrl &url) const
 {
+    if (m_stepHint && *m_stepHint < m_entries.size() && m_entries.at(*m_stepHint).url == url)
+        return int(*m_stepHint);
     // The item is usually in view (it was clicked or stepped to), so the
     // cells in view are looked at before the whole listing.
     if (const auto range = visibleRange()) {
@@ -106,12 +108,12 @@ QList<QUrl> ListingView::shownOrder() const
     return urls;
 }
 
-DragHostView *ListingView::makeCell()
+QWidget *ListingView::makeCell()
 {
     return new ItemCell(makeContent(), &m_columnTargeted);
 }
 
-void ListingView::bindCell(DragHostView *view, int index)
+void ListingView::bindCell(QWidget *view, int index)
 {
     auto *cell = static_cast<ItemCell *>(view);
     const FileEntry &entry = m_entries.at(index);
@@ -147,7 +149,7 @@ void ListingView::bindCell(DragHostView *view, int index)
     bindContent(cell, entry, selected, contentChanged);
 }
 
-void ListingView::unbindCell(DragHostView *cell)
+void ListingView::unbindCell(QWidget *cell)
 {
     // Whatever the cell was waiting for is withdrawn; shown again, it binds
     // afresh even for the same item.
@@ -208,8 +210,13 @@ bool ListingView::handleKey(const platform::KeyEvent &event)
 
 bool ListingView::stepSelection(int by)
 {
-    if (const auto next = ArrowKeyNav::step(m_entries, m_state->selection(), by))
-        m_state->selectSingle(*next);
+    // Where the last step left the selection spares the search through a
+    // long listing; it is checked against the entries.
+    const auto next = ArrowKeyNav::stepIndex(m_entries, m_state->selection(), by, m_stepHint);
+    if (next) {
+        m_stepHint = *next;
+        m_state->selectSingle(m_entries.at(*next).url);
+    }
     return true;
 }
 

@@ -62,9 +62,9 @@ protected:
     /// Return and Space, which every listing's table holds the same way.
     bool handleOpenOrPreview(const platform::KeyEvent &event);
 
-    DragHostView *makeCell() override;
-    void bindCell(DragHostView *cell, int index) override;
-    void unbindCell(DragHostView *cell) override;
+    QWidget *makeCell() override;
+    void bindCell(QWidget *cell, int index) override;
+    void unbindCell(QWidget *cell) override;
     void emptyAreaClicked() override;
     void emptyAreaMenuRequested(QPoint globalPos) override;
     void showEvent(QShowEvent *event) override;
@@ -86,6 +86,8 @@ private:
     std::optional<QUrl> m_shownFolder;
     std::optional<QUrl> m_lastSelection;
     std::optional<QUrl> m_scrollTarget;
+    /// The position of the last arrow step's result.
+    std::optional<qsizetype> m_stepHint;
     TargetingFlag m_columnTargeted;
     FileDropModifier *m_dropTarget{ nullptr };
     ListingKeyMonitor m_keyMonitor;

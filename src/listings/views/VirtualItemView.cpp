@@ -1,7 +1,5 @@
 #include "views/VirtualItemView.h"
 
-#include "dragdrop/DragHostView.h"
-
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -99,7 +97,7 @@ std::optional<std::pair<int, int>> VirtualItemView::visibleRange() const
     return std::pair(firstRow * columns, std::min(lastRow * columns + columns, m_itemCount) - 1);
 }
 
-DragHostView *VirtualItemView::cellFor(int index) const
+QWidget *VirtualItemView::cellFor(int index) const
 {
     return m_bound.value(index, nullptr);
 }
@@ -117,10 +115,15 @@ void VirtualItemView::scrollToCenter(int index, bool animated)
 
 void VirtualItemView::setItems(int count, const Geometry &geometry, bool rebind)
 {
+    const bool changed = count != m_itemCount || !(geometry == m_geometry);
     m_itemCount = std::max(count, 0);
     m_geometry = geometry;
     updateScrollRange();
     layoutCells(rebind);
+    // Only a new layout changes what lies between the cells; a cell whose
+    // item changed repaints itself.
+    if (changed)
+        viewport()->update();
 }
 
 void VirtualItemView::rebindVisible()
@@ -151,50 +154,63 @@ void VirtualItemView::updateScrollRange()
 void VirtualItemView::layoutCells(bool rebindAll)
 {
     const auto range = visibleRange();
+    // Cells that scrolled away are bound to the items that scrolled in while
+    // they are still shown: only the ones left over are hidden.
+    std::vector<QWidget *> released;
     for (auto it = m_bound.begin(); it != m_bound.end();) {
         if (range && it.key() >= range->first && it.key() <= range->second) {
             ++it;
             continue;
         }
-        DragHostView *cell = it.value();
+        QWidget *cell = it.value();
         it = m_bound.erase(it);
         unbindCell(cell);
-        cell->hide();
-        m_spare.push_back(cell);
+        released.push_back(cell);
     }
     const int offset = verticalScrollBar()->value();
     if (range) {
         for (int index = range->first; index <= range->second; ++index) {
-            DragHostView *cell = m_bound.value(index, nullptr);
+            QWidget *cell = m_bound.value(index, nullptr);
             const bool fresh = !cell;
+            bool hidden = false;
             if (fresh) {
-                if (!m_spare.empty()) {
+                if (!released.empty()) {
+                    cell = released.back();
+                    released.pop_back();
+                } else if (!m_spare.empty()) {
                     cell = m_spare.back();
                     m_spare.pop_back();
+                    hidden = true;
                 } else {
                     cell = makeCell();
                     cell->setParent(viewport());
+                    hidden = true;
                 }
                 m_bound.insert(index, cell);
             }
             cell->setGeometry(cellRect(index).translated(0, -offset));
             if (fresh || rebindAll)
                 bindCell(cell, index);
-            if (fresh)
+            if (hidden)
                 cell->show();
         }
+    }
+    for (QWidget *cell : released) {
+        cell->hide();
+        m_spare.push_back(cell);
     }
     // A cell may be the one whose click led here, so it goes on a later turn.
     while (m_spare.size() > std::size_t(kSpareCells)) {
         m_spare.back()->deleteLater();
         m_spare.pop_back();
     }
-    viewport()->update();
 }
 
 void VirtualItemView::scrollContentsBy(int, int)
 {
     layoutCells(false);
+    // What lies between the cells moved with them.
+    viewport()->update();
 }
 
 void VirtualItemView::resizeEvent(QResizeEvent *event)
@@ -203,6 +219,7 @@ void VirtualItemView::resizeEvent(QResizeEvent *event)
     m_geometry = geometryForWidth(width());
     updateScrollRange();
     layoutCells(false);
+    viewport()->update();
 }
 
 void VirtualItemView::paintEvent(QPaintEvent *event)

@@ -13,8 +13,6 @@
 #include <optional>
 #include <vector>
 
-class DragHostView;
-
 /// A scrolling column of items in cells of one fixed size, in rows of one
 /// or more cells, that keeps widgets only for the cells in view: cells that
 /// scroll away are bound to the items that scroll in. Where the cells lie is
@@ -23,8 +21,9 @@ class DragHostView;
 /// the listing's empty area, whose clicks reach emptyAreaClicked() and
 /// emptyAreaMenuRequested().
 ///
-/// A subclass makes the cells (each a DragHostView around its content) and
-/// binds one to an item whenever it comes into view or its item changed.
+/// A subclass makes the cells (usually a DragHostView around the item's
+/// look) and binds one to an item whenever it comes into view or its item
+/// changed. Cells have the fixed size of the geometry.
 class VirtualItemView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -64,7 +63,7 @@ public:
     std::optional<std::pair<int, int>> visibleRange() const;
 
     /// The cell bound to the item while it is in view.
-    DragHostView *cellFor(int index) const;
+    QWidget *cellFor(int index) const;
     /// Every cell widget, bound or spare.
     int cellWidgetCount() const { return int(m_bound.size() + m_spare.size()); }
 
@@ -75,12 +74,12 @@ public:
 
 protected:
     /// A new cell widget, owned by the viewport from then on.
-    virtual DragHostView *makeCell() = 0;
+    virtual QWidget *makeCell() = 0;
     /// Binds the cell to the item (also a cell already showing that item,
     /// when the item changed).
-    virtual void bindCell(DragHostView *cell, int index) = 0;
+    virtual void bindCell(QWidget *cell, int index) = 0;
     /// The cell left the view; it is kept for a later item.
-    virtual void unbindCell(DragHostView *) {}
+    virtual void unbindCell(QWidget *) {}
     virtual void emptyAreaClicked() {}
     virtual void emptyAreaMenuRequested(QPoint) {}
     /// Drawn below the cells, in viewport coordinates (dividers).
@@ -111,8 +110,8 @@ private:
 
     int m_itemCount{ 0 };
     Geometry m_geometry;
-    QHash<int, DragHostView *> m_bound;
-    std::vector<DragHostView *> m_spare;
+    QHash<int, QWidget *> m_bound;
+    std::vector<QWidget *> m_spare;
     std::optional<QPoint> m_emptyPress;
     QScrollBar *m_indicator{ nullptr };
     ScrollAnimation m_scroll;

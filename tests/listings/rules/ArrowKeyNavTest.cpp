@@ -81,6 +81,22 @@ TEST(ArrowKeyNav, StepsClampedAtBothEnds)
     }
 }
 
+TEST(ArrowKeyNav, AHintIsTakenOnlyWhereItNamesTheCurrentEntry)
+{
+    const QList<FileEntry> list = entries(10);
+    const QUrl current = list.at(6).url;
+    for (const std::optional<qsizetype> hint :
+         { std::optional<qsizetype>(), std::optional<qsizetype>(6), std::optional<qsizetype>(2),
+           std::optional<qsizetype>(-1), std::optional<qsizetype>(10),
+           std::optional<qsizetype>(99) }) {
+        SCOPED_TRACE(hint ? *hint : -2);
+        EXPECT_EQ(ArrowKeyNav::stepIndex(list, current, 1, hint), 7);
+        EXPECT_EQ(ArrowKeyNav::stepIndex(list, current, -10, hint), 0);
+    }
+    EXPECT_EQ(ArrowKeyNav::stepIndex(list, QUrl("file:///elsewhere"), 1, 3), 0);
+    EXPECT_EQ(ArrowKeyNav::stepIndex({}, current, 1, 0), std::nullopt);
+}
+
 TEST(ArrowKeyNav, ComparesURLsExactly)
 {
     const QList<FileEntry> list{ entry(QUrl("file:///srv/Folder/"), true),

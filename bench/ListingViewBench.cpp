@@ -1,0 +1,457 @@
+// The listings against what they stand on, measured side by side in one run
+// on generated folders of 10,000 and 100,000 items (offscreen):
+//
+// - load: DirectoryLoader::load alone, the reference;
+// - show/<view>: showing the folder in FileListView, IconGridView and a
+//   one-column ColumnsView: the load, the build and the first complete paint,
+//   rendered into an image;
+// - click/<view>: a click that changes the selection, until repainted;
+// - pageScroll/<view>: one wheel event of a page until repainted, in the list
+//   and the grid, and in a plain QListView with uniform item sizes over a
+//   QStringListModel of the same names (the peer baseline);
+// - columnDown: Down in the 100,000-item column of the column view, from the
+//   middle of the column, until repainted.
+//
+// After the runs the ratios are printed with their targets: showing at most
+// 1.25 times the load, a click and a key each at most 5% of one load, a page
+// of scrolling at most twice the QListView's.
+
+#include "BrowserState.h"
+#include "DirectoryLoader.h"
+#include "DirectoryWatcher.h"
+#include "core/FileURL.h"
+#include "views/ColumnPane.h"
+#include "views/ColumnsView.h"
+#include "views/FileListView.h"
+#include "views/FolderListing.h"
+#include "views/IconGridView.h"
+#include "views/ItemCell.h"
+#include "views/VirtualItemView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int repetitions = 5;
+const int folderSizes[]{ 10'000, 100'000 };
+const QSize windowSize(720, 460);
+
+/// The browser's window as far as the key handlers can tell: its class name
+/// holds "Popover".
+class BenchPopoverWindow : public QWidget
+{
+    Q_OBJECT
+};
+
+QTemporaryDir *root = nullptr;
+
+// The mix of DirectoryLoaderBench: camera images, documents, archives,
+// names without a suffix, non-ASCII names, and one item in twenty a folder.
+QString itemName(int index, std::mt19937 &random)
+{
+    static const char *const patterns[]{
+        "IMG_%1.JPG",        "Report %1 final.pdf", "notes-%1.txt",      "Résumé %1.docx",
+        "archive-%1.tar.gz", "song %1 (live).mp3",  "Übersicht %1.xlsx", "README-%1",
+        "photo_%1.png",      "main%1.cpp",          "Screenshot %1.png", "data.%1.json",
+        "Video %1.mkv",      "presentation_%1.odp", "backup %1.zip",     "budget %1.ods",
+        "script_%1.sh",      "CHANGELOG %1.md",     "invoice-%1.PDF",
+    };
+    return QString::fromUtf8(patterns[random() % std::size(patterns)]).arg(index);
+}
+
+QString makeFolder(int count)
+{
+    const QString path = root->filePath(QString::number(count));
+    QDir().mkpath(path);
+    std::mt19937 random(count);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray encoded = QFile::encodeName(path + u'/' + itemName(i, random));
+        if (i % 20 == 0) {
+            ::mkdir(encoded.constData(), 0755);
+            continue;
+        }
+        const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return path;
+}
+
+QUrl folder(qint64 count)
+{
+    static std::map<qint64, QString> folders;
+    auto it = folders.find(count);
+    if (it == folders.end())
+        it = folders.emplace(count, makeFolder(int(count))).first;
+    return QUrl::fromLocalFile(it->second + u'/');
+}
+
+/// Lets the main queue's turns and the repaints they asked for run.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+/// The whole window painted into an image.
+void paint(QWidget *window)
+{
+    QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+    window->render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+enum class View { list, grid, columns };
+
+const char *viewName(View view)
+{
+    switch (view) {
+    case View::list:
+        return "list";
+    case View::grid:
+        return "grid";
+    case View::columns:
+        return "columns";
+    }
+    return "?";
+}
+
+/// One browser window over one folder, with the view in it.
+struct Shown
+{
+    Shown(View kind, BrowserState &state, DirectoryWatcher &watcher)
+        : window(std::make_unique<BenchPopoverWindow>())
+    {
+        window->resize(windowSize);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        switch (kind) {
+        case View::list:
+            view = list = new FileListView(state, watcher);
+            break;
+        case View::grid:
+            view = grid = new IconGridView(state, watcher);
+            break;
+        case View::columns:
+            view = columns = new ColumnsView(state);
+            break;
+        }
+        layout->addWidget(view);
+        window->show();
+        settle();
+    }
+
+    /// The scroll area that shows the items.
+    VirtualItemView *items() const
+    {
+        if (list)
+            return list;
+        if (grid)
+            return grid;
+        return columns->pane(0);
+    }
+
+    const QList<FileEntry> &entries() const
+    {
+        if (list)
+            return list->entries();
+        if (grid)
+            return grid->entries();
+        return columns->pane(0)->entries();
+    }
+
+    /// The cell of the item at the position in the listing shown.
+    QWidget *cell(int index) const { return items()->cellFor(index); }
+
+    std::unique_ptr<QWidget> window;
+    QWidget *view{ nullptr };
+    FileListView *list{ nullptr };
+    IconGridView *grid{ nullptr };
+    ColumnsView *columns{ nullptr };
+};
+
+void load(benchmark::State &state)
+{
+    const QUrl url = folder(state.range(0));
+    for (auto _ : state) {
+        auto entries = DirectoryLoader::load(url, QString(), SortKey::name, true);
+        if (entries.size() != state.range(0))
+            state.SkipWithError("wrong item count");
+        benchmark::DoNotOptimize(entries);
+    }
+}
+
+void show(benchmark::State &state, View kind)
+{
+    BrowserState browser(folder(state.range(0)));
+    DirectoryWatcher watcher;
+    for (auto _ : state) {
+        const quint64 listed = FolderListing::totalListings();
+        auto shown = std::make_unique<Shown>(kind, browser, watcher);
+        paint(shown->window.get());
+        if (FolderListing::totalListings() != listed + 1)
+            state.SkipWithError("the folder was not listed exactly once");
+        state.PauseTiming();
+        shown.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+void click(benchmark::State &state, View kind)
+{
+    BrowserState browser(folder(state.range(0)));
+    DirectoryWatcher watcher;
+    Shown shown(kind, browser, watcher);
+    paint(shown.window.get());
+    // Two files, the first ones after the folders, clicked in turn: each
+    // click is a change of the selection, and in the columns opens nothing.
+    const QList<FileEntry> &entries = shown.entries();
+    const auto firstFile = std::find_if(entries.cbegin(), entries.cend(),
+                                        [](const FileEntry &entry) { return !entry.isDirectory; });
+    const int first = int(firstFile - entries.cbegin());
+    shown.items()->scrollToCenter(first + 1, false);
+    settle();
+    int next = first;
+    for (auto _ : state) {
+        QWidget *cell = shown.cell(next);
+        if (!cell) {
+            state.SkipWithError("the file to click is not in view");
+            break;
+        }
+        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+        settle();
+        next = next == first ? first + 1 : first;
+    }
+}
+
+/// One wheel notch with Ctrl held, which scrolls a scroll area by a page,
+/// delivered where the wheel over an item ends up: the scroll area's
+/// viewport (the items themselves pass the wheel on).
+void wheelPage(QAbstractScrollArea *area)
+{
+    QWidget *viewport = area->viewport();
+    const QPoint at = viewport->rect().center();
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+}
+
+void pageScroll(benchmark::State &state, std::function<QAbstractScrollArea *(QWidget *)> make)
+{
+    auto window = std::make_unique<BenchPopoverWindow>();
+    window->resize(windowSize);
+    auto *layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    QAbstractScrollArea *area = make(window.get());
+    layout->addWidget(area);
+    window->show();
+    settle();
+    paint(window.get());
+    QScrollBar *bar = area->verticalScrollBar();
+    for (auto _ : state) {
+        if (bar->value() == bar->maximum()) {
+            state.PauseTiming();
+            bar->setValue(0);
+            settle();
+            state.ResumeTiming();
+        }
+        const int before = bar->value();
+        wheelPage(area);
+        settle();
+        if (bar->value() == before)
+            state.SkipWithError("the wheel did not scroll");
+    }
+}
+
+void columnDown(benchmark::State &state)
+{
+    BrowserState browser(folder(state.range(0)));
+    DirectoryWatcher watcher;
+    Shown shown(View::columns, browser, watcher);
+    const QList<FileEntry> &entries = shown.columns->pane(0)->entries();
+    // From the middle of the column, over files only, so that no column
+    // opens on the way.
+    int start = int(entries.size() / 2);
+    const auto restart = [&] {
+        while (entries.at(start).isDirectory)
+            ++start;
+        browser.selectSingle(entries.at(start).url);
+        settle();
+    };
+    restart();
+    int steps = 0;
+    for (auto _ : state) {
+        QTest::keyClick(shown.window->windowHandle(), Qt::Key_Down);
+        settle();
+        if (++steps == 15) {
+            // Every twentieth item is a folder: start again before one.
+            state.PauseTiming();
+            steps = 0;
+            start += 1;
+            restart();
+            state.ResumeTiming();
+        }
+    }
+}
+
+// Every row is the median of the same number of repetitions.
+benchmark::internal::Benchmark *configure(benchmark::internal::Benchmark *benchmark)
+{
+    return benchmark->Repetitions(repetitions)
+            ->ReportAggregatesOnly(true)
+            ->ComputeStatistics("min",
+                                [](const std::vector<double> &values) {
+                                    return *std::min_element(values.begin(), values.end());
+                                })
+            ->Unit(benchmark::kMillisecond);
+}
+
+void registerBenchmarks()
+{
+    for (const int size : folderSizes) {
+        configure(benchmark::RegisterBenchmark("load", load)->Arg(size));
+        for (View kind : { View::list, View::grid, View::columns }) {
+            configure(benchmark::RegisterBenchmark((std::string("show/") + viewName(kind)).c_str(),
+                                                   show, kind)
+                              ->Arg(size));
+            configure(benchmark::RegisterBenchmark((std::string("click/") + viewName(kind)).c_str(),
+                                                   click, kind)
+                              ->Arg(size));
+        }
+        const auto stateFor = [size] {
+            static std::map<int, std::unique_ptr<BrowserState>> states;
+            auto &made = states[size];
+            if (!made)
+                made = std::make_unique<BrowserState>(folder(size));
+            return made.get();
+        };
+        static DirectoryWatcher watcher;
+        configure(benchmark::RegisterBenchmark("pageScroll/list", pageScroll,
+                                               [stateFor](QWidget *parent) {
+                                                   return new FileListView(*stateFor(), watcher,
+                                                                           parent);
+                                               })
+                          ->Arg(size));
+        configure(benchmark::RegisterBenchmark("pageScroll/grid", pageScroll,
+                                               [stateFor](QWidget *parent) {
+                                                   return new IconGridView(*stateFor(), watcher,
+                                                                           parent);
+                                               })
+                          ->Arg(size));
+        configure(benchmark::RegisterBenchmark(
+                          "pageScroll/QListView", pageScroll,
+                          [size](QWidget *parent) {
+                              QStringList names;
+                              for (const FileEntry &entry : DirectoryLoader::load(
+                                           folder(size), QString(), SortKey::name, true))
+                                  names << platform::FileURL::lastPathComponent(entry.url);
+                              auto *view = new QListView(parent);
+                              view->setUniformItemSizes(true);
+                              view->setModel(new QStringListModel(names, view));
+                              return view;
+                          })
+                          ->Arg(size));
+    }
+    configure(benchmark::RegisterBenchmark("columnDown", columnDown)->Arg(100'000));
+}
+
+/// Keeps the medians of the runs for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            if (run.aggregate_name == "median")
+                medians[name] = run.GetAdjustedRealTime();
+            else if (run.aggregate_name == "min")
+                minimums[name] = run.GetAdjustedRealTime();
+        }
+    }
+
+    void printRatios() const
+    {
+        std::printf("\nRatios of the medians (and of the fastest runs):\n");
+        const auto ratio = [this](const std::string &name, const std::string &base, double target) {
+            const auto a = medians.find(name);
+            const auto b = medians.find(base);
+            if (a == medians.end() || b == medians.end() || b->second <= 0)
+                return;
+            const double value = a->second / b->second;
+            const double fastest = minimums.at(name) / minimums.at(base);
+            std::printf("  %-26s / %-26s %7.3f (%6.3f)  target <= %.2f %s\n", name.c_str(),
+                        base.c_str(), value, fastest, target, value <= target ? "met" : "NOT MET");
+        };
+        const auto named = [](const char *what, int size) {
+            return QStringLiteral("%1/%2").arg(QLatin1String(what)).arg(size).toStdString();
+        };
+        for (const int size : folderSizes) {
+            for (const char *show : { "show/list", "show/grid", "show/columns" })
+                ratio(named(show, size), named("load", size), 1.25);
+            for (const char *click : { "click/list", "click/grid", "click/columns" })
+                ratio(named(click, size), named("load", size), 0.05);
+            for (const char *scroll : { "pageScroll/list", "pageScroll/grid" })
+                ratio(named(scroll, size), named("pageScroll/QListView", size), 2.0);
+        }
+        ratio("columnDown/100000", "load/100000", 0.05);
+    }
+
+private:
+    std::map<std::string, double> medians;
+    std::map<std::string, double> minimums;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/quaddle-bench-XXXXXX"));
+    if (!temporary.isValid())
+        return 1;
+    root = &temporary;
+
+    registerBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    root = nullptr;
+    return 0;
+}
+
+#include "ListingViewBench.moc"
