@@ -40,7 +40,7 @@ namespace {
 constexpr int repetitions = 5;
 const int folderSizes[]{ 1'000, 10'000, 100'000 };
 // Where the two roads cross.
-const int crossingSizes[]{ 250, 500, 1'000, 2'000, 4'000 };
+const int crossingSizes[]{ 250, 500, 750, 1'000, 1'500, 2'000, 4'000 };
 
 QTemporaryDir *root = nullptr;
 

@@ -1,31 +1,71 @@
 #!/usr/bin/env python3
-"""Prints each folder benchmark's median as a multiple of the floor.
+"""Prints each folder benchmark's median as a multiple of the floors, and
+where the loader's two roads cross.
 
 Usage: DirectoryLoaderBench --benchmark_out=run.json --benchmark_out_format=json
-       bench/floor_ratios.py run.json
+       bench/floor_ratios.py run.json [more runs.json ...] [--against base.json ...]
+
+"floor" is a bare directory read with one statx per item on one thread,
+"floorParallel" the same statx calls spread over as many threads as a
+parallel listing uses. With several runs, each median is the median of the
+runs' medians, and the spread of the runs is shown. With --against, every
+row is also shown as a multiple of the same row in the other runs (another
+build of the same benchmark, interleaved with these).
 """
 import json
+import statistics
 import sys
 
 SORT_KEYS = ["name", "dateModified", "dateAdded", "size", "kind"]
 
 
-def main(path):
-    medians = {}
-    for row in json.load(open(path))["benchmarks"]:
-        if row.get("aggregate_name") == "median":
-            medians[row["run_name"].split("/repeats")[0]] = row["real_time"]
+def medians_of(paths):
+    runs = {}
+    for path in paths:
+        for row in json.load(open(path))["benchmarks"]:
+            if row.get("aggregate_name") == "median":
+                name = row["run_name"].split("/repeats")[0]
+                runs.setdefault(name, []).append(row["real_time"])
+    return {name: (statistics.median(times), min(times), max(times))
+            for name, times in runs.items()}
+
+
+def show(label, value, floors, before=None):
+    median, low, high = value
+    ratios = "  ".join(f"{median / floor[0]:5.2f}x {name}" for name, floor in floors)
+    if before:
+        ratios += f"  {median / before[0]:5.2f}x before"
+    spread = f"  ({low:.1f}-{high:.1f})" if high > low else ""
+    print(f"  {label:18} {median:8.2f} ms  {ratios}{spread}")
+
+
+def main(arguments):
+    paths = arguments[:arguments.index("--against")] if "--against" in arguments else arguments
+    against = arguments[len(paths) + 1:]
+    medians = medians_of(paths)
+    before = medians_of(against) if against else {}
     sizes = sorted({int(name.split("/")[1]) for name in medians if name.startswith("floor/")})
     for size in sizes:
-        floor = medians[f"floor/{size}"]
-        print(f"{size} items: floor {floor:.1f} ms")
+        floors = [(name, medians[f"{name}/{size}"])
+                  for name in ("floor", "floorParallel") if f"{name}/{size}" in medians]
+        print(f"{size} items: " + ", ".join(f"{name} {value[0]:.1f} ms" for name, value in floors))
         rows = [(f"load {key}", f"load/{size}/{index}") for index, key in enumerate(SORT_KEYS)]
         rows += [("load filtered", f"loadFiltered/{size}"),
                  ("QDir by name", f"qdirSortedByName/{size}")]
         for label, name in rows:
             if name in medians:
-                print(f"  {label:18} {medians[name]:8.1f} ms  {medians[name] / floor:5.2f}x")
+                show(label, medians[name], floors, before.get(name))
+    crossing = sorted({int(name.split("/")[1]) for name in medians
+                       if name.startswith("loadSingle/")})
+    if crossing:
+        print("load by name on each road (parallel as a multiple of single-threaded):")
+    for size in crossing:
+        single = medians.get(f"loadSingle/{size}/0")
+        parallel = medians.get(f"loadParallel/{size}/0")
+        if single and parallel:
+            print(f"  {size:7} items  single {single[0]:7.2f} ms  parallel {parallel[0]:7.2f} ms"
+                  f"  {parallel[0] / single[0]:5.2f}x")
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1:])

@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -17,24 +18,8 @@ using platform::BackgroundWork;
 using platform::FileSystem;
 using platform::LocalizedCollator;
 
-// What the sort compares for one entry, gathered once so that a comparison
-// reads integers and, only when those tie, bytes of its batch's buffer of
-// collation keys.
-struct Row
-{
-    // The name key's first sixteen bytes, big-endian: most comparisons end
-    // here. Sixteen, because names in large folders often share a long stem.
-    quint64 namePrefix[2]{ 0, 0 };
-    // The date, the size, or the kind (first its number within the batch,
-    // then its rank among all kinds).
-    qint64 primary{ 0 };
-    quint32 keyOffset{ 0 };
-    quint32 keyLength{ 0 };
-    // Where the entry stands: its batch, and its place in it.
-    quint32 index{ 0 };
-    quint16 batch{ 0 };
-    bool isDirectory{ false };
-};
+// How many items ahead of the one being moved into the list to fetch.
+constexpr qsizetype prefetchDistance = 16;
 
 // Absent dates count as the distant past, older than any real date.
 constexpr qint64 distantPast = std::numeric_limits<qint64>::min();
@@ -52,59 +37,85 @@ quint64 prefixWord(const char *key, qsizetype length, qsizetype from)
     return word;
 }
 
-// Consecutive entries of a listing with what the sort compares for them,
-// made on whichever thread reads the batch, with a collator of its own.
+// One listed item on its way into the list, with what the sort compares.
+struct Listed
+{
+    // Without its URL when read from a folder: that is made last, in the
+    // list's order.
+    FileEntry entry;
+    QString name;
+    // The name key's first sixteen bytes, big-endian: most comparisons end
+    // here. Sixteen, because names in large folders often share a long stem.
+    quint64 namePrefix[2]{ 0, 0 };
+    // The date, the size, or the kind's number in its batch.
+    qint64 primary{ 0 };
+    // Where the name's key lies in its batch's buffer.
+    quint32 keyOffset{ 0 };
+    quint32 keyLength{ 0 };
+};
+
+// Consecutive items of a listing, made on whichever thread reads them, with
+// a collator of its own.
 struct Batch
 {
-    QList<FileEntry> entries;
-    std::vector<Row> rows;
+    std::vector<Listed> items;
     QByteArray keys;
     // The distinct kinds, an absent one as the empty text, numbered in the
     // order met; for the sort by kind only.
     QHash<QString, qint64> kindNumbers;
     std::unique_ptr<LocalizedCollator> collator;
 
-    // Adds the entry, which was made for the item of this name.
-    void append(FileEntry &&entry, const QString &name, SortKey sortKey,
+    void append(FileEntry &&entry, QString &&name, SortKey sortKey,
                 const LocalizedCollator &original)
     {
         if (!collator)
             collator = std::make_unique<LocalizedCollator>(original);
+        Listed &listed = items.emplace_back();
         // Offsets into the key buffer are 32 bits wide: a batch's names
         // would need gigabytes to overflow them.
-        Row row;
-        row.index = quint32(rows.size());
-        row.isDirectory = entry.isDirectory;
-        row.keyOffset = quint32(keys.size());
+        listed.keyOffset = quint32(keys.size());
         collator->appendSortKey(name, keys);
-        row.keyLength = quint32(keys.size() - row.keyOffset);
-        const char *key = keys.constData() + row.keyOffset;
-        row.namePrefix[0] = prefixWord(key, row.keyLength, 0);
-        row.namePrefix[1] = prefixWord(key, row.keyLength, 8);
+        listed.keyLength = quint32(keys.size() - listed.keyOffset);
+        const char *key = keys.constData() + listed.keyOffset;
+        listed.namePrefix[0] = prefixWord(key, listed.keyLength, 0);
+        listed.namePrefix[1] = prefixWord(key, listed.keyLength, 8);
         switch (sortKey) {
         case SortKey::name:
             break;
         case SortKey::dateModified:
-            row.primary = msecs(entry.modified);
+            listed.primary = msecs(entry.modified);
             break;
         case SortKey::dateAdded:
-            row.primary = msecs(entry.added);
+            listed.primary = msecs(entry.added);
             break;
         case SortKey::size:
-            row.primary = entry.size.value_or(0);
+            listed.primary = entry.size.value_or(0);
             break;
         case SortKey::kind: {
             const auto kind = entry.kind.value_or(QString());
             auto known = kindNumbers.constFind(kind);
             if (known == kindNumbers.constEnd())
                 known = kindNumbers.insert(kind, kindNumbers.size());
-            row.primary = *known;
+            listed.primary = *known;
             break;
         }
         }
-        rows.push_back(row);
-        entries.append(std::move(entry));
+        listed.entry = std::move(entry);
+        listed.name = std::move(name);
     }
+};
+
+// What the sort compares for one entry, gathered once so that a comparison
+// reads integers and, only when those tie, the bytes of the names' keys.
+struct Row
+{
+    quint64 namePrefix[2]{ 0, 0 };
+    // The date, the size, or the kind's rank among all kinds.
+    qint64 primary{ 0 };
+    const char *key{ nullptr };
+    Listed *listed{ nullptr };
+    quint32 keyLength{ 0 };
+    bool isDirectory{ false };
 };
 
 // Ranks of the distinct kinds of every batch in collation order (equal kinds
@@ -141,36 +152,20 @@ std::vector<std::vector<qint64>> kindRanks(const std::vector<Batch> &batches,
     return result;
 }
 
-// The entries of all batches, which hold them in listing order, in the order
-// of the sort key. The sort is stable, so entries that compare neither way
-// keep their listing order.
-QList<FileEntry> sortedEntries(std::vector<Batch> &batches, SortKey sortKey, bool ascending,
-                               const LocalizedCollator &collator)
+// Whether a goes before b. Only the name order groups folders first,
+// whatever the direction; the direction turns the primary value and the
+// name tie-break around.
+class RowOrder
 {
-    size_t count = 0;
-    for (const auto &batch : batches)
-        count += batch.rows.size();
-    std::vector<Row> rows;
-    rows.reserve(count);
-    std::vector<const char *> keys(batches.size());
-    const auto ranks = sortKey == SortKey::kind ? kindRanks(batches, collator)
-                                                : std::vector<std::vector<qint64>>();
-    for (size_t b = 0; b < batches.size(); ++b) {
-        // The buffers are complete, so their data no longer moves.
-        keys[b] = batches[b].keys.constData();
-        for (auto row : batches[b].rows) {
-            row.batch = quint16(b);
-            if (sortKey == SortKey::kind)
-                row.primary = ranks[b][size_t(row.primary)];
-            rows.push_back(row);
-        }
-    }
+public:
+    RowOrder(SortKey sortKey, bool ascending)
+        : m_foldersFirst(sortKey == SortKey::name)
+        , m_ascending(ascending)
+    {}
 
-    // Only the name order groups folders first, whatever the direction;
-    // the direction turns the primary value and the name tie-break around.
-    const bool foldersFirst = sortKey == SortKey::name;
-    std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
-        if (foldersFirst && a.isDirectory != b.isDirectory)
+    bool operator()(const Row &a, const Row &b) const
+    {
+        if (m_foldersFirst && a.isDirectory != b.isDirectory)
             return a.isDirectory;
         int order = a.primary < b.primary ? -1 : a.primary > b.primary ? 1 : 0;
         for (int word = 0; word < 2 && order == 0; ++word) {
@@ -178,16 +173,103 @@ QList<FileEntry> sortedEntries(std::vector<Batch> &batches, SortKey sortKey, boo
                 order = a.namePrefix[word] < b.namePrefix[word] ? -1 : 1;
         }
         if (order == 0)
-            order = LocalizedCollator::compareKeys(
-                    QByteArrayView(keys[a.batch] + a.keyOffset, a.keyLength),
-                    QByteArrayView(keys[b.batch] + b.keyOffset, b.keyLength));
-        return ascending ? order < 0 : order > 0;
+            order = LocalizedCollator::compareKeys(QByteArrayView(a.key, a.keyLength),
+                                                   QByteArrayView(b.key, b.keyLength));
+        return m_ascending ? order < 0 : order > 0;
+    }
+
+private:
+    bool m_foldersFirst;
+    bool m_ascending;
+};
+
+// Moves a listed item's entry into the list, finishing it on the way.
+using Finish = std::function<void(Listed &listed, FileEntry &out)>;
+
+// The entries of all batches, which hold them in listing order, in the order
+// of the sort key, each moved into the list by a Finish that `finisher` makes
+// for each range of the list, on the thread that fills the range. The sort is stable: entries that
+// compare neither way keep their listing order. Runs of consecutive batches are sorted on their
+// own, then merged in pairs, each merge taking the earlier run's entry of two equal ones; the list
+// is then filled in ranges, so that what each entry allocates lies in the list's order.
+QList<FileEntry> sortedEntries(std::vector<Batch> &batches, SortKey sortKey, bool ascending,
+                               const LocalizedCollator &collator, const FileSystem::Split &split,
+                               const std::function<Finish()> &finisher)
+{
+    const RowOrder order(sortKey, ascending);
+    const auto ranks = sortKey == SortKey::kind ? kindRanks(batches, collator)
+                                                : std::vector<std::vector<qint64>>();
+    // Twice as many runs as threads, so that a thread that finishes early
+    // takes another.
+    const auto runCount = std::min(batches.size(), size_t(split.threads) * 2);
+    std::vector<std::vector<Row>> runs(runCount);
+    BackgroundWork::parallelFor(qsizetype(runCount), split.threads, [&](qsizetype r) {
+        const auto first = batches.size() * size_t(r) / runCount;
+        const auto last = batches.size() * size_t(r + 1) / runCount;
+        auto &run = runs[size_t(r)];
+        size_t size = 0;
+        for (auto b = first; b < last; ++b)
+            size += batches[b].items.size();
+        run.reserve(size);
+        for (auto b = first; b < last; ++b) {
+            auto &batch = batches[b];
+            const char *keys = batch.keys.constData();
+            for (auto &listed : batch.items) {
+                Row row;
+                row.namePrefix[0] = listed.namePrefix[0];
+                row.namePrefix[1] = listed.namePrefix[1];
+                row.primary = sortKey == SortKey::kind ? ranks[b][size_t(listed.primary)]
+                                                       : listed.primary;
+                row.key = keys + listed.keyOffset;
+                row.keyLength = listed.keyLength;
+                row.listed = &listed;
+                row.isDirectory = listed.entry.isDirectory;
+                run.push_back(row);
+            }
+        }
+        std::stable_sort(run.begin(), run.end(), order);
     });
 
+    while (runs.size() > 1) {
+        std::vector<std::vector<Row>> merged((runs.size() + 1) / 2);
+        BackgroundWork::parallelFor(qsizetype(merged.size()), split.threads, [&](qsizetype m) {
+            const auto a = size_t(m) * 2;
+            if (a + 1 == runs.size()) {
+                merged[size_t(m)] = std::move(runs[a]);
+                return;
+            }
+            auto &out = merged[size_t(m)];
+            out.resize(runs[a].size() + runs[a + 1].size());
+            std::merge(runs[a].begin(), runs[a].end(), runs[a + 1].begin(), runs[a + 1].end(),
+                       out.begin(), order);
+        });
+        runs = std::move(merged);
+    }
+
     QList<FileEntry> result;
-    result.reserve(qsizetype(count));
-    for (const auto &row : rows)
-        result.append(std::move(batches[row.batch].entries[row.index]));
+    if (runs.empty())
+        return result;
+    const auto &rows = runs.front();
+    const auto count = qsizetype(rows.size());
+    result.resize(count);
+    FileEntry *out = result.data();
+    const auto ranges = std::max<qsizetype>(1, std::min<qsizetype>(count, split.threads * 2));
+    BackgroundWork::parallelFor(ranges, split.threads, [&](qsizetype r) {
+        const auto finish = finisher();
+        const auto end = count * (r + 1) / ranges;
+        for (auto i = count * r / ranges; i < end; ++i) {
+            // The items lie all over the batches: fetching the next ones
+            // while this one is moved hides most of the waits on memory.
+            if (i + prefetchDistance < end)
+                __builtin_prefetch(rows[size_t(i + prefetchDistance)].listed);
+            if (i + prefetchDistance / 2 < end)
+                __builtin_prefetch(rows[size_t(i + prefetchDistance / 2)].listed->name.constData());
+            finish(*rows[size_t(i)].listed, out[i]);
+        }
+    });
+    // The batches are spent; freeing their names is spread too.
+    BackgroundWork::parallelFor(qsizetype(batches.size()), split.threads,
+                                [&](qsizetype b) { batches[size_t(b)] = Batch(); });
     return result;
 }
 
@@ -232,11 +314,13 @@ QList<FileEntry> DirectoryLoader::sorted(QList<FileEntry> entries, SortKey sortK
     BackgroundWork::parallelFor(split.batches, split.threads, [&](qsizetype b) {
         const auto end = std::min(entries.size(), (b + 1) * split.batchSize);
         for (auto i = b * split.batchSize; i < end; ++i) {
-            const auto name = nameOf(items[i].url);
-            batches[size_t(b)].append(std::move(items[i]), name, sortKey, collator);
+            auto name = nameOf(items[i].url);
+            batches[size_t(b)].append(std::move(items[i]), std::move(name), sortKey, collator);
         }
     });
-    return sortedEntries(batches, sortKey, ascending, collator);
+    return sortedEntries(batches, sortKey, ascending, collator, split, [] {
+        return [](Listed &listed, FileEntry &out) { out = std::move(listed.entry); };
+    });
 }
 
 QString DirectoryLoader::preparedFilter(const QString &filter)
@@ -260,15 +344,28 @@ QList<FileEntry> DirectoryLoader::load(const QUrl &url, const QString &filter, S
         includes = [&](const QString &name) { return name.toLower().contains(prepared); };
 
     // Large folders are read on several threads, each batch into its own
-    // entries and sort keys; the sort then puts the batches together.
+    // entries and sort keys; the sort then puts the batches together, and
+    // the URLs are made last, in the list's order.
     const auto &collator = LocalizedCollator::current();
     auto batches = FileSystem::gatherContents<Batch>(
-            url, FileSystem::ListingOption::skipsHiddenFiles, includes,
-            [&](Batch &batch, FileSystem::Item &&item) {
-                batch.append(entryFrom(item), item.name, sortKey, collator);
+            url,
+            FileSystem::ListingOption::skipsHiddenFiles | FileSystem::ListingOption::skipsItemURLs,
+            includes, [&](Batch &batch, FileSystem::Item &&item) {
+                batch.append(entryFrom(item), std::move(item.name), sortKey, collator);
             });
     // An unreadable folder shows as an empty one, whatever the reason.
     if (!batches)
         return {};
-    return sortedEntries(*batches, sortKey, ascending, collator);
+    qsizetype count = 0;
+    for (const auto &batch : *batches)
+        count += qsizetype(batch.items.size());
+    const FileSystem::ItemURLs urls(url);
+    return sortedEntries(
+            *batches, sortKey, ascending, collator, FileSystem::splitFor(count), [&]() -> Finish {
+                // A maker of URLs for each thread.
+                return [own = FileSystem::ItemURLs(urls)](Listed &listed, FileEntry &out) {
+                    out = std::move(listed.entry);
+                    out.url = own.url(listed.name, out.isDirectory);
+                };
+            });
 }

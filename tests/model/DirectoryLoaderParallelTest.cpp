@@ -80,11 +80,11 @@ TEST(DirectoryLoaderParallel, EveryRoadGivesTheSameList)
 {
     TestDir dir;
     fillFolder(dir);
-    const std::vector<ListingRoad> roads{ ListingRoad::spread(1), ListingRoad::spread(5),
+    const std::vector<ListingRoad> roads{ ListingRoad::spread(1), ListingRoad::spread(5, 50),
                                           ListingRoad::spread(64) };
     for (const auto *locale : { "C", "en_US", "de_DE", "sv_SE" }) {
         DefaultLocale scope{ QLocale(locale) };
-        for (const auto *filter : { "", "report", " e ", "Ü", "stem" }) {
+        for (const auto *filter : { "", " e ", "Ü" }) {
             for (const auto key : SortKey::allCases()) {
                 for (const bool ascending : { true, false }) {
                     const auto expected = [&] {

@@ -7,20 +7,27 @@
 #include <string>
 
 /// The two ways a folder is listed: on the calling thread alone, or spread
-/// over the background pool in batches of `batch` names (one, so that even
-/// the small folders of a test are read in many batches that finish in any
-/// order).
+/// over the background pool in batches of `batch` names at first (one, so
+/// that even the small folders of a test are read in many batches that
+/// finish in any order), once `threshold` names have been read.
 struct ListingRoad
 {
     bool parallel{ false };
     qsizetype batch{ 1 };
+    qsizetype threshold{ 0 };
 
     static ListingRoad singleThreaded() { return {}; }
-    static ListingRoad spread(qsizetype batch = 1) { return { true, batch }; }
+    static ListingRoad spread(qsizetype batch = 1, qsizetype threshold = 0)
+    {
+        return { true, batch, threshold };
+    }
 
     std::string name() const
     {
-        return parallel ? "Parallel" + std::to_string(batch) : "SingleThreaded";
+        if (!parallel)
+            return "SingleThreaded";
+        return "Parallel" + std::to_string(batch)
+               + (threshold > 0 ? "From" + std::to_string(threshold) : std::string());
     }
 };
 
@@ -35,7 +42,8 @@ class ScopedListingRoad
 public:
     explicit ScopedListingRoad(const ListingRoad &road)
         : m_previous(platform::FileSystem::setSpread(
-                { road.parallel ? 0 : std::numeric_limits<qsizetype>::max(), road.batch }))
+                { road.parallel ? road.threshold : std::numeric_limits<qsizetype>::max(),
+                  road.batch }))
     {}
     ~ScopedListingRoad() { platform::FileSystem::setSpread(m_previous); }
     ScopedListingRoad(const ScopedListingRoad &) = delete;

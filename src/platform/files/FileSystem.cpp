@@ -8,6 +8,7 @@
 #include <QThreadPool>
 
 #include <cerrno>
+#include <condition_variable>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,12 +28,10 @@ namespace platform {
 namespace {
 
 constexpr unsigned statusMask = STATX_TYPE | STATX_MTIME | STATX_CTIME | STATX_SIZE;
-// Threads for one listing, beyond which statx calls in one folder gain
-// little; batches per thread; and the most batches (their numbers are kept
-// in 16 bits).
+// Threads for one listing, beyond which status calls in one folder gain
+// little; and batches in flight per thread.
 constexpr int maximumThreads = 8;
-constexpr qsizetype batchesPerThread = 4;
-constexpr qsizetype maximumBatches = 65'535;
+constexpr qsizetype batchesPerThread = 2;
 // A ".hidden" file longer than this is not a list of names.
 constexpr qint64 maximumHiddenFileSize = 1 << 20;
 
@@ -162,47 +164,150 @@ QSet<QByteArray> hiddenNames(int dirfd)
     return names;
 }
 
-// Every name of an open folder but "." and "..", packed into one buffer.
-struct NameList
+// The names of consecutive entries of a folder, packed into one buffer.
+struct NameBatch
 {
+    qsizetype index{ 0 };
     std::string bytes;
     std::vector<std::pair<size_t, size_t>> ranges;
-    bool hasHiddenFile{ false };
 };
 
-// Takes over the descriptor, which it closes.
-Status readNames(int dirfd, NameList &list)
+// A folder's entries but "." and "..", read a batch at a time.
+class DirectoryStream
 {
-    DIR *dir = ::fdopendir(dirfd);
-    if (!dir) {
-        const int error = errno;
-        ::close(dirfd);
-        return systemError(error);
+public:
+    // Takes over the descriptor, which it closes.
+    explicit DirectoryStream(int fd)
+        : m_dir(::fdopendir(fd))
+    {
+        if (!m_dir) {
+            m_error = errno;
+            ::close(fd);
+        }
     }
-    errno = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        const char *name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        const size_t length = std::strlen(name);
-        list.ranges.emplace_back(list.bytes.size(), length);
-        list.bytes.append(name, length + 1);
-        list.hasHiddenFile = list.hasHiddenFile || std::strcmp(name, ".hidden") == 0;
+    ~DirectoryStream()
+    {
+        if (m_dir)
+            ::closedir(m_dir);
     }
-    const int error = errno;
-    ::closedir(dir);
-    if (error != 0)
-        return systemError(error);
-    return Status::success();
+    DirectoryStream(const DirectoryStream &) = delete;
+    DirectoryStream &operator=(const DirectoryStream &) = delete;
+
+    // Appends up to `count` names; false once the folder has been read to
+    // its end or could not be read further.
+    bool read(NameBatch &batch, qsizetype count)
+    {
+        if (!m_dir || m_ended)
+            return false;
+        for (qsizetype read = 0; read < count;) {
+            errno = 0;
+            const dirent *entry = ::readdir(m_dir);
+            if (!entry) {
+                m_error = errno;
+                m_ended = true;
+                return false;
+            }
+            const char *name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            const size_t length = std::strlen(name);
+            batch.ranges.emplace_back(batch.bytes.size(), length);
+            batch.bytes.append(name, length + 1);
+            m_hasHiddenFile = m_hasHiddenFile || std::strcmp(name, ".hidden") == 0;
+            ++read;
+        }
+        return true;
+    }
+
+    Status status() const { return m_error != 0 ? Status(systemError(m_error)) : Status(); }
+    bool hasHiddenFile() const { return m_hasHiddenFile; }
+
+private:
+    DIR *m_dir{ nullptr };
+    int m_error{ 0 };
+    bool m_ended{ false };
+    bool m_hasHiddenFile{ false };
+};
+
+// Batches of names on their way from the thread that reads the folder to
+// the threads that read the names' status, in the order they were read.
+class BatchQueue
+{
+public:
+    void push(std::unique_ptr<NameBatch> batch)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_batches.push_back(std::move(batch));
+        }
+        m_changed.notify_one();
+    }
+
+    void close()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_changed.notify_all();
+    }
+
+    // The next batch, waiting for one while the folder is being read; null
+    // once every batch has been taken.
+    NameBatch *take()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_next < m_batches.size() || m_closed; });
+        return m_next < m_batches.size() ? m_batches[m_next++].get() : nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::unique_ptr<NameBatch>> m_batches;
+    size_t m_next{ 0 };
+    bool m_closed{ false };
+};
+
+QString folderPathOf(const QUrl &folder)
+{
+    auto path = folder.toLocalFile();
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    return path;
 }
-
-} // namespace
-
-namespace {
 
 FileSystem::Spread currentSpread;
 
 } // namespace
+
+FileSystem::ItemURLs::ItemURLs(const QUrl &folder)
+    : m_folderPath(folderPathOf(folder))
+    , m_base(QUrl::fromLocalFile(m_folderPath))
+    , m_basePath(m_base.path().replace(u'%', QLatin1String("%25")))
+{}
+
+FileSystem::ItemURLs::ItemURLs(const ItemURLs &other)
+    : m_folderPath(other.m_folderPath.constData(), other.m_folderPath.size())
+    , m_base(QUrl::fromLocalFile(m_folderPath))
+    , m_basePath(m_base.path().replace(u'%', QLatin1String("%25")))
+{}
+
+QUrl FileSystem::ItemURLs::url(const QString &name, bool isDirectory) const
+{
+    // Setting the path of a copy of the folder's URL in the tolerant mode,
+    // after escaping "%", is exactly what fromLocalFile does, at a third of
+    // its cost.
+    QString path;
+    path.reserve(m_basePath.size() + name.size() + 4);
+    path += m_basePath;
+    path += name.contains(u'%') ? QString(name).replace(u'%', QLatin1String("%25")) : name;
+    if (isDirectory)
+        path += u'/';
+    QUrl url = m_base;
+    url.setPath(path, QUrl::TolerantMode);
+    return url;
+}
 
 FileSystem::Spread FileSystem::spread()
 {
@@ -212,8 +317,13 @@ FileSystem::Spread FileSystem::spread()
 FileSystem::Spread FileSystem::setSpread(Spread spread)
 {
     spread.threshold = std::max<qsizetype>(spread.threshold, 0);
-    spread.minimumBatch = std::max<qsizetype>(spread.minimumBatch, 1);
+    spread.batch = std::max<qsizetype>(spread.batch, 1);
     return std::exchange(currentSpread, spread);
+}
+
+int FileSystem::parallelThreads()
+{
+    return std::clamp(BackgroundWork::pool().maxThreadCount(), 1, maximumThreads);
 }
 
 FileSystem::Split FileSystem::splitFor(qsizetype names)
@@ -221,18 +331,15 @@ FileSystem::Split FileSystem::splitFor(qsizetype names)
     Split split;
     if (names <= 0)
         return split;
-    if (names < currentSpread.threshold) {
+    // With one core there is nothing to spread over.
+    const auto threads = parallelThreads();
+    if (names < currentSpread.threshold || threads == 1) {
         split.batchSize = names;
         split.batches = 1;
         return split;
     }
-    // Batches small enough that the threads finish together (a free thread
-    // takes the next one), large enough that each costs little besides its
-    // items; never more than a batch number holds.
-    split.threads = std::clamp(BackgroundWork::pool().maxThreadCount(), 1, maximumThreads);
-    split.batchSize = std::max({ currentSpread.minimumBatch,
-                                 names / (qsizetype(split.threads) * batchesPerThread) + 1,
-                                 names / maximumBatches + 1 });
+    split.threads = threads;
+    split.batchSize = currentSpread.batch;
     split.batches = (names + split.batchSize - 1) / split.batchSize;
     return split;
 }
@@ -253,17 +360,13 @@ Result<QList<FileSystem::Item>> FileSystem::contentsOfDirectory(const QUrl &fold
 }
 
 Status FileSystem::visitContents(const QUrl &folder, ListingOptions options,
-                                 const NameFilter &includes,
-                                 const std::function<void(qsizetype batches)> &prepare,
-                                 const std::function<void(qsizetype batch, Item &&item)> &visit)
+                                 const NameFilter &includes, const BatchStart &startBatch)
 {
     if (!folder.isLocalFile())
         return notLocal(folder);
-    auto folderPath = folder.toLocalFile();
-    if (!folderPath.endsWith(u'/'))
-        folderPath += u'/';
-    Descriptor fd(
-            ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const ItemURLs urls(folder);
+    Descriptor fd(::open(QFile::encodeName(urls.folderPath()).constData(),
+                         O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0)
         return systemError(errno);
     // The stream takes over the descriptor; a duplicate stays open for the
@@ -271,31 +374,16 @@ Status FileSystem::visitContents(const QUrl &folder, ListingOptions options,
     Descriptor statusFd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
     if (statusFd.get() < 0)
         return systemError(errno);
-    NameList names;
-    if (const auto read = readNames(fd.release(), names); !read)
-        return read;
+    DirectoryStream stream(fd.release());
+    if (const auto opened = stream.status(); !opened)
+        return opened;
 
-    const auto hidden = names.hasHiddenFile ? hiddenNames(statusFd.get()) : QSet<QByteArray>();
     const bool skipsHidden = options.testFlag(ListingOption::skipsHiddenFiles);
-    const auto count = qsizetype(names.ranges.size());
-
-    const auto split = splitFor(count);
-    const auto batchSize = split.batchSize;
-    prepare(split.batches);
-
-    const auto readBatch = [&](qsizetype batch) {
-        // Each batch has its own folder URL, path and memo of descriptions,
-        // so that the threads share nothing they write, not even reference
-        // counts. Items set only their path on a copy of the folder's URL,
-        // which costs a third of building each URL from its path. Setting the
-        // path in the tolerant mode after escaping "%" is exactly what
-        // fromLocalFile does.
-        const auto base = QUrl::fromLocalFile(folderPath);
-        const auto basePath = base.path().replace(u'%', QLatin1String("%25"));
-        TypeDescriptions::Memo descriptions;
-        const auto end = std::min(count, (batch + 1) * batchSize);
-        for (auto index = batch * batchSize; index < end; ++index) {
-            const auto [offset, length] = names.ranges[size_t(index)];
+    const bool makesURLs = !options.testFlag(ListingOption::skipsItemURLs);
+    QSet<QByteArray> hidden;
+    const auto readNames = [&](const NameBatch &names, const std::function<void(Item &&)> &visit,
+                               TypeDescriptions::Memo &descriptions, const ItemURLs &itemURLs) {
+        for (const auto &[offset, length] : names.ranges) {
             const char *rawName = names.bytes.data() + offset;
             const bool isHidden
                     = rawName[0] == '.'
@@ -311,22 +399,81 @@ Status FileSystem::visitContents(const QUrl &folder, ListingOptions options,
             struct statx info;
             if (status(statusFd.get(), rawName, &info))
                 item.values = valuesFrom(info, item.name, isHidden, descriptions);
-
-            QString path;
-            path.reserve(basePath.size() + item.name.size() + 4);
-            path += basePath;
-            path += item.name.contains(u'%')
-                            ? QString(item.name).replace(u'%', QLatin1String("%25"))
-                            : item.name;
-            if (item.values && item.values->isDirectory)
-                path += u'/';
-            item.url = base;
-            item.url.setPath(path, QUrl::TolerantMode);
-            visit(batch, std::move(item));
+            if (makesURLs)
+                item.url = itemURLs.url(item.name, item.values && item.values->isDirectory);
+            visit(std::move(item));
         }
     };
-    BackgroundWork::parallelFor(split.batches, split.threads, readBatch);
-    return Status::success();
+
+    // The first names decide the road: a folder that ends before the
+    // threshold is one batch on this thread, and so is every folder when
+    // there is one core.
+    auto spread = currentSpread;
+    const auto threads = parallelThreads();
+    if (threads == 1)
+        spread.threshold = std::numeric_limits<qsizetype>::max();
+    std::vector<std::unique_ptr<NameBatch>> first;
+    qsizetype count = 0;
+    bool more = true;
+    while (more && count < spread.threshold) {
+        auto batch = std::make_unique<NameBatch>();
+        batch->index = qsizetype(first.size());
+        more = stream.read(*batch, std::min(spread.batch, spread.threshold - count));
+        count += qsizetype(batch->ranges.size());
+        first.push_back(std::move(batch));
+    }
+    if (const auto read = stream.status(); !read)
+        return read;
+    if (!more) {
+        if (stream.hasHiddenFile())
+            hidden = hiddenNames(statusFd.get());
+        if (count == 0)
+            return Status::success();
+        const auto visit = startBatch(0);
+        TypeDescriptions::Memo descriptions;
+        for (const auto &batch : first)
+            readNames(*batch, visit, descriptions, urls);
+        return Status::success();
+    }
+
+    // A large folder: one thread goes on reading names, and every thread,
+    // that one when it is done, reads the status of batch after batch as
+    // they come. A ".hidden" file may be among the names not yet read.
+    hidden = hiddenNames(statusFd.get());
+    BatchQueue queue;
+    auto batches = qsizetype(0);
+    for (auto &batch : first) {
+        if (!batch->ranges.empty()) {
+            batch->index = batches++;
+            queue.push(std::move(batch));
+        }
+    }
+    BackgroundWork::parallelFor(threads, threads, [&](qsizetype part) {
+        if (part == 0) {
+            while (more) {
+                auto batch = std::make_unique<NameBatch>();
+                // Batches grow with the folder, up to a size whose last
+                // batch still ends soon after the others.
+                more = stream.read(*batch, std::clamp(count / batchesPerThread / threads,
+                                                      spread.batch, spread.batch * 8));
+                count += qsizetype(batch->ranges.size());
+                if (!batch->ranges.empty()) {
+                    batch->index = batches++;
+                    queue.push(std::move(batch));
+                }
+            }
+            queue.close();
+        }
+        while (const auto *batch = queue.take()) {
+            // Each batch has its own memo of descriptions and maker of
+            // URLs, so that the threads share nothing they write, not even
+            // reference counts.
+            TypeDescriptions::Memo descriptions;
+            const ItemURLs itemURLs(urls);
+            readNames(*batch, startBatch(batch->index), descriptions, itemURLs);
+        }
+    });
+    return stream.status();
 }
 
 Result<ResourceValues> FileSystem::resourceValues(const QUrl &url)

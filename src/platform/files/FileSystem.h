@@ -9,6 +9,8 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -48,6 +50,11 @@ public:
         none = 0,
         /// Leaves out dot names and names listed in the folder's ".hidden".
         skipsHiddenFiles = 4,
+        /// Items come without URLs, for a caller that puts them in another
+        /// order and then makes their URLs with ItemURLs in that order: a
+        /// list is freed several times faster when its URLs were made in
+        /// its own order.
+        skipsItemURLs = 1 << 16,
     };
     Q_DECLARE_FLAGS(ListingOptions, ListingOption)
 
@@ -64,6 +71,27 @@ public:
     /// Decides from its name whether an item is listed at all.
     using NameFilter = std::function<bool(const QString &name)>;
 
+    /// Makes the URLs of one folder's items as listings give them (folders
+    /// with a trailing slash), at a third of the cost of building each from
+    /// its path. For one thread at a time; a copy shares nothing with the
+    /// original, not even a reference count.
+    class ItemURLs
+    {
+    public:
+        explicit ItemURLs(const QUrl &folder);
+        ItemURLs(const ItemURLs &other);
+        ItemURLs &operator=(const ItemURLs &) = delete;
+
+        QUrl url(const QString &name, bool isDirectory) const;
+        /// The folder's local path, with a trailing slash.
+        const QString &folderPath() const { return m_folderPath; }
+
+    private:
+        QString m_folderPath;
+        QUrl m_base;
+        QString m_basePath;
+    };
+
     /// The items directly inside a local folder, in the order the file system
     /// returns them ("." and ".." never). An error when the folder cannot be
     /// read: missing, not a folder, no permission, not a local file URL.
@@ -75,25 +103,36 @@ public:
     /// The same listing gathered in batches of consecutive items, each batch
     /// into a Batch of its own by `add`, the batches in listing order and the
     /// items of each added in listing order. A folder of at least the
-    /// spread's threshold of names is read on several threads at once (see
-    /// splitFor), each batch on one of them, so `add` and the name filter
-    /// must be safe to call concurrently for different batches; a smaller
-    /// folder is one batch read on the calling thread. An error when the
-    /// folder cannot be read, before anything is added.
+    /// spread's threshold of names is read on several threads at once: one
+    /// reads the names while the others read their status a batch at a time,
+    /// so `add` and the name filter must be safe to call concurrently for
+    /// different batches. A smaller folder is one batch, read on the calling
+    /// thread. An error when the folder cannot be read.
     template<typename Batch>
     static Result<std::vector<Batch>>
     gatherContents(const QUrl &folder, ListingOptions options, const NameFilter &includes,
                    const std::function<void(Batch &batch, Item &&item)> &add)
     {
-        std::vector<Batch> batches;
+        std::mutex mutex;
+        std::vector<std::unique_ptr<Batch>> batches;
         const auto read = visitContents(
-                folder, options, includes, [&](qsizetype count) { batches.resize(size_t(count)); },
-                [&](qsizetype batch, Item &&item) {
-                    add(batches[size_t(batch)], std::move(item));
+                folder, options, includes, [&](qsizetype index) -> std::function<void(Item &&)> {
+                    auto *batch = new Batch;
+                    {
+                        std::lock_guard lock(mutex);
+                        if (batches.size() <= size_t(index))
+                            batches.resize(size_t(index) + 1);
+                        batches[size_t(index)].reset(batch);
+                    }
+                    return [batch, &add](Item &&item) { add(*batch, std::move(item)); };
                 });
         if (!read)
             return read.failure();
-        return batches;
+        std::vector<Batch> gathered;
+        gathered.reserve(batches.size());
+        for (auto &batch : batches)
+            gathered.push_back(batch ? std::move(*batch) : Batch());
+        return gathered;
     }
 
     /// When a listing is spread over threads.
@@ -102,17 +141,19 @@ public:
         /// The fewest names for which a folder is read on several threads:
         /// below it, starting threads would cost more than they save.
         qsizetype threshold{ 2'000 };
-        /// The fewest names in a batch of such a read.
-        qsizetype minimumBatch{ 128 };
+        /// The names in a batch of such a read, at first: a large folder's
+        /// batches grow to eight times as many.
+        qsizetype batch{ 128 };
     };
     static Spread spread();
     /// For tests and benchmarks, which take either road on purpose (a
     /// threshold of 0 for always parallel); returns the spread it replaces.
     static Spread setSpread(Spread spread);
 
-    /// How a listing of so many names is split: up to `threads` threads
-    /// read `batches` batches of `batchSize` consecutive names (the last one
-    /// shorter). Below the threshold, one batch on the calling thread.
+    /// How work on so many items is split as a listing of so many names is:
+    /// up to `threads` threads take `batches` batches of `batchSize`
+    /// consecutive items (the last one shorter). Below the threshold, one
+    /// batch on the calling thread.
     struct Split
     {
         int threads{ 1 };
@@ -125,11 +166,12 @@ public:
     static Result<ResourceValues> resourceValues(const QUrl &url);
 
 private:
-    // Hands the number of batches to `prepare`, then every item to `visit`.
+    // Starts a batch, by its number, on the thread that reads it; the
+    // function it returns is then handed the batch's items.
+    using BatchStart = std::function<std::function<void(Item &&)>(qsizetype batch)>;
     static Status visitContents(const QUrl &folder, ListingOptions options,
-                                const NameFilter &includes,
-                                const std::function<void(qsizetype batches)> &prepare,
-                                const std::function<void(qsizetype batch, Item &&item)> &visit);
+                                const NameFilter &includes, const BatchStart &startBatch);
+    static int parallelThreads();
 };
 
 } // namespace platform

@@ -118,6 +118,21 @@ TEST_P(FileSystemListing, ItemURLsEqualURLsBuiltFromTheirPaths)
         EXPECT_EQ(item.url, QUrl::fromLocalFile(path)) << item.name.toStdString();
         EXPECT_EQ(item.url.toLocalFile(), path);
     }
+
+    // Left to the caller, the URLs come out the same, the folder's URL
+    // with or without its trailing slash.
+    const auto withoutURLs = list(folder, Option::skipsHiddenFiles | Option::skipsItemURLs);
+    ASSERT_EQ(withoutURLs.size(), items.size());
+    for (const auto &base : { folder, QUrl::fromLocalFile(dir.path("100% #1?")) }) {
+        const FileSystem::ItemURLs urls(base);
+        const FileSystem::ItemURLs copy(urls);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            EXPECT_TRUE(withoutURLs[i].url.isEmpty());
+            EXPECT_EQ(urls.url(withoutURLs[i].name, false), items[i].url);
+            EXPECT_EQ(copy.url(withoutURLs[i].name, true),
+                      QUrl::fromLocalFile(dir.path("100% #1?/" + items[i].name) + "/"));
+        }
+    }
 }
 
 TEST_P(FileSystemListing, HiddenItemsAreDotNamesAndNamesListedInTheHiddenFile)
@@ -399,7 +414,8 @@ TEST_P(FileSystemListing, ItemsComeInTheOrderTheFolderIsRead)
 
 INSTANTIATE_TEST_SUITE_P(Roads, FileSystemListing,
                          testing::Values(ListingRoad::singleThreaded(), ListingRoad::spread(1),
-                                         ListingRoad::spread(7), ListingRoad::spread(64)),
+                                         ListingRoad::spread(7), ListingRoad::spread(64),
+                                         ListingRoad::spread(5, 100)),
                          [](const testing::TestParamInfo<ListingRoad> &info) {
                              return info.param.name();
                          });
