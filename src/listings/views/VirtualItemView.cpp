@@ -89,7 +89,10 @@ std::optional<std::pair<int, int>> VirtualItemView::visibleRange() const
     const int bottom = top + std::max(viewport()->height(), 1) - 1;
     if (bottom < 0)
         return std::nullopt;
-    const int firstRow = std::max(top, 0) / rowStride();
+    // A row is in view while its cell is; the spacing below a cell is not,
+    // so a top edge in that spacing begins the range at the next row.
+    const int cellHeight = m_geometry.cellSize.height();
+    const int firstRow = top < cellHeight ? 0 : (top - cellHeight + rowStride()) / rowStride();
     const int lastRow = std::min(bottom / rowStride(), rowCount() - 1);
     if (firstRow > lastRow)
         return std::nullopt;
