@@ -3,6 +3,7 @@
 #include "ScopedEnvironmentVariable.h"
 #include "core/MainQueue.h"
 #include "dragdrop/PasteboardDropHandler.h"
+#include "files/Trash.h"
 #include "net/Downloader.h"
 
 #include <QCoreApplication>
@@ -69,6 +70,22 @@ TEST_F(DropDownload, SavesUnderTheServersNameAndAnnouncesIt)
     EXPECT_EQ(toastIcon(), QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(m_changed, QList<QUrl>{ m_dir.url("in") });
     EXPECT_FALSE(m_postedOffMain);
+    EXPECT_EQ(m_beeps.count(), 0);
+}
+
+TEST_F(DropDownload, ADownloadIntoTheTrashIsDescribedThere)
+{
+    m_server.route("/report", namedFile("attachment; filename=\"report.pdf\"", "%PDF"));
+    const QUrl trash = *platform::Trash::filesFolder();
+    QMimeData data;
+    data.setUrls({ m_server.url("/report") });
+    ASSERT_TRUE(PasteboardDropHandler::routeDrop(&data, trash));
+    settle();
+    const QString files = trash.toLocalFile();
+    EXPECT_TRUE(QFileInfo::exists(files + QStringLiteral("report.pdf")));
+    QFile info(*platform::Trash::infoFolder() + QStringLiteral("/report.pdf.trashinfo"));
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(info.readAll().startsWith("[Trash Info]\nPath=/"));
     EXPECT_EQ(m_beeps.count(), 0);
 }
 

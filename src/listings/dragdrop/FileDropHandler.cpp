@@ -4,8 +4,10 @@
 #include "ToastCenter.h"
 #include "core/FileURL.h"
 #include "core/Log.h"
+#include "core/MainQueue.h"
 #include "desktop/Beep.h"
 #include "files/FileOperations.h"
+#include "files/Trash.h"
 
 #include <QFileInfo>
 
@@ -47,6 +49,13 @@ bool wouldPlaceInsideItself(const QString &itemPath, const QString &destinationP
            && platform::FileURL::isBelow(destination, item);
 }
 
+platform::Status asStatus(const platform::Result<QString> &result)
+{
+    if (!result)
+        return result.failure();
+    return {};
+}
+
 } // namespace
 
 void FileDropHandler::perform(const QUrl &source, const QUrl &into, bool copy)
@@ -73,20 +82,27 @@ void FileDropHandler::perform(const QUrl &source, const QUrl &into, bool copy)
                                    kWarningSymbol);
         return;
     }
-    if (platform::FileOperations::itemExists(destinationPath)) {
+    const bool intoTrash = platform::Trash::isFilesFolder(into);
+    if (!intoTrash && platform::FileOperations::itemExists(destinationPath)) {
         ToastCenter::shared().show(
                 QStringLiteral("“%1” already exists in “%2”").arg(name, folderName),
                 kWarningSymbol);
         return;
     }
 
-    const platform::Status placed
-            = copy ? platform::FileOperations::copyItem(itemPath, destinationPath)
-                   : platform::FileOperations::moveItem(itemPath, destinationPath);
+    const auto place = [&itemPath, copy](const QString &destination) {
+        return copy ? platform::FileOperations::copyItem(itemPath, destination)
+                    : platform::FileOperations::moveItem(itemPath, destination);
+    };
+    // What lands in the Trash is described there, so that it can be put
+    // back, under a name that is free in the Trash.
+    const platform::Status placed = intoTrash ? asStatus(platform::Trash::put(
+                                            itemPath, platform::MainQueue::currentDate(), place))
+                                              : place(destinationPath);
     if (!placed) {
         platform::log(QStringLiteral("[Quaddle] %1 %2 → %3 failed: %4")
                               .arg(copy ? QStringLiteral("copy") : QStringLiteral("move"), itemPath,
-                                   destinationPath, placed.error()));
+                                   intoTrash ? folderPath : destinationPath, placed.error()));
         platform::beep();
         return;
     }

@@ -1,6 +1,7 @@
 #include "dragdrop/PasteboardDropHandler.h"
 
 #include "FolderDidChange.h"
+#include "RealHome.h"
 #include "ToastCenter.h"
 #include "core/FileURL.h"
 #include "core/Log.h"
@@ -11,6 +12,7 @@
 #include "dragdrop/FileDropHandler.h"
 #include "dragdrop/InAppDropLatch.h"
 #include "files/FileOperations.h"
+#include "files/Trash.h"
 #include "net/Downloader.h"
 
 #include <QBuffer>
@@ -226,17 +228,36 @@ void PasteboardDropHandler::writeData(const QByteArray &data, const QString &nam
                                   .toUTC()
                                   .toString(Qt::ISODate)
                                   .replace(QLatin1Char(':'), QLatin1Char('-'));
-    const QUrl destination
-            = uniqueDestination(QStringLiteral("%1-%2.%3").arg(name, stamp, ext), into);
-    const platform::Status written
-            = platform::FileOperations::createFile(destination.toLocalFile(), data);
+    const QString fileName = QStringLiteral("%1-%2.%3").arg(name, stamp, ext);
+    const auto written
+            = placeNewFile(fileName, into, platform::MainQueue::currentDate(),
+                           [&data](const QString &destination) {
+                               return platform::FileOperations::createFile(destination, data);
+                           });
     if (!written) {
-        platform::log(QStringLiteral("[Quaddle] saving ") + destination.toLocalFile()
-                      + QStringLiteral(" failed: ") + written.error());
+        platform::log(QStringLiteral("[Quaddle] saving ") + fileName + QStringLiteral(" in ")
+                      + into.toLocalFile() + QStringLiteral(" failed: ") + written.error());
         platform::beep();
         return;
     }
-    announceSaved(QFileInfo(destination.toLocalFile()).fileName(), into);
+    announceSaved(QFileInfo(*written).fileName(), into);
+}
+
+platform::Result<QString>
+PasteboardDropHandler::placeNewFile(const QString &fileName, const QUrl &into,
+                                    const QDateTime &date, const platform::Trash::Placement &place)
+{
+    if (!platform::Trash::isFilesFolder(into)) {
+        const QString destination = uniqueDestination(fileName, into).toLocalFile();
+        if (const platform::Status placed = place(destination); !placed)
+            return placed.failure();
+        return destination;
+    }
+    // A new file in the Trash is described there as if it had been trashed
+    // from the home folder, where putting it back then takes it.
+    return platform::Trash::put(
+            platform::FileURL::appending(platform::FileURL::path(RealHome::url()), fileName), date,
+            place);
 }
 
 QUrl PasteboardDropHandler::uniqueDestination(const QString &fileName, const QUrl &folder)
@@ -262,9 +283,10 @@ QUrl PasteboardDropHandler::uniqueDestination(const QString &fileName, const QUr
 void PasteboardDropHandler::downloadAndSave(const QUrl &url, const QUrl &into)
 {
     using platform::Downloader;
+    const QDateTime date = platform::MainQueue::currentDate();
     Downloader::shared().download(
             url, &ToastCenter::shared(),
-            [url, into](const platform::Result<Downloader::Download> &outcome)
+            [url, into, date](const platform::Result<Downloader::Download> &outcome)
                     -> Downloader::MainQueueBlock {
                 // On the download thread: the temporary file is gone once
                 // this returns, so it is moved into the folder here. A
@@ -273,16 +295,18 @@ void PasteboardDropHandler::downloadAndSave(const QUrl &url, const QUrl &into)
                     return {};
                 const QString name = singleFileName(outcome->suggestedFilename.value_or(
                         nameFromLink(url).value_or(kFallbackDownloadName)));
-                const QUrl destination = uniqueDestination(name, into);
-                const platform::Status moved = platform::FileOperations::moveItem(
-                        outcome->temporaryFile, destination.toLocalFile());
+                const QString temporary = outcome->temporaryFile;
+                const auto moved
+                        = placeNewFile(name, into, date, [&temporary](const QString &destination) {
+                              return platform::FileOperations::moveItem(temporary, destination);
+                          });
                 if (!moved) {
-                    platform::log(QStringLiteral("[Quaddle] saving a download to ")
-                                  + destination.toLocalFile() + QStringLiteral(" failed: ")
-                                  + moved.error());
+                    platform::log(QStringLiteral("[Quaddle] saving a download as ") + name
+                                  + QStringLiteral(" in ") + into.toLocalFile()
+                                  + QStringLiteral(" failed: ") + moved.error());
                     return [] { platform::beep(); };
                 }
-                const QString savedName = QFileInfo(destination.toLocalFile()).fileName();
+                const QString savedName = QFileInfo(*moved).fileName();
                 return [savedName, into] { announceSaved(savedName, into); };
             });
 }

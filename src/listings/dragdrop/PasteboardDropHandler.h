@@ -1,6 +1,9 @@
 #pragma once
 
+#include "files/Trash.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QUrl>
 
@@ -24,6 +27,12 @@ private:
     /// Saves the bytes as "<name>-<time stamp>.<ext>" in the folder.
     static void writeData(const QByteArray &data, const QString &name, const QString &ext,
                           const QUrl &into);
+    /// Puts a new file into the folder under the name, or under the name
+    /// with " 2", " 3", ... when it is taken, and returns its path; in the
+    /// Trash, as a trashed item. Any thread.
+    static platform::Result<QString> placeNewFile(const QString &fileName, const QUrl &into,
+                                                  const QDateTime &date,
+                                                  const platform::Trash::Placement &place);
     /// The file URL in the folder for the name, or for the name with " 2",
     /// " 3", ... before its last extension when taken. Any thread.
     static QUrl uniqueDestination(const QString &fileName, const QUrl &folder);
