@@ -101,24 +101,19 @@ Sidebar::Sidebar(BrowserState &state, FavoritesStore &favorites, QWidget *parent
 
 Sidebar::~Sidebar() = default;
 
-const SidebarItem &Sidebar::locations()
+SidebarItem Sidebar::locations()
 {
-    static const SidebarItem item{ QStringLiteral("/"), platform::DesktopNames::startupDisk(),
-                                   QStringLiteral("internaldrive"),
-                                   QUrl::fromLocalFile(QStringLiteral("/")) };
-    return item;
+    return SidebarItem{ QStringLiteral("/"), platform::DesktopNames::startupDisk(),
+                        QStringLiteral("internaldrive"), QUrl::fromLocalFile(QStringLiteral("/")) };
 }
 
-const std::optional<SidebarItem> &Sidebar::trashItem()
+std::optional<SidebarItem> Sidebar::trashItem()
 {
-    static const std::optional<SidebarItem> item = []() -> std::optional<SidebarItem> {
-        const auto folder = platform::Trash::filesFolder();
-        if (!folder)
-            return std::nullopt;
-        return SidebarItem{ platform::FileURL::path(*folder), QStringLiteral("Trash"),
-                            QStringLiteral("trash"), *folder };
-    }();
-    return item;
+    const auto folder = platform::Trash::filesFolder();
+    if (!folder)
+        return std::nullopt;
+    return SidebarItem{ platform::FileURL::path(*folder), QStringLiteral("Trash"),
+                        QStringLiteral("trash"), *folder };
 }
 
 std::optional<SidebarItem> Sidebar::volumeItem(const Volume &volume)
@@ -205,8 +200,8 @@ void Sidebar::evaluate()
     rebuild(m_favoritesSection, m_favoriteRows, m_favorites.items(), true);
     QList<SidebarItem> locations{ Sidebar::locations() };
     locations.append(m_volumes);
-    if (trashItem())
-        locations.append(*trashItem());
+    if (auto trash = trashItem())
+        locations.append(std::move(*trash));
     rebuild(m_locationsSection, m_locationRows, locations, false);
     for (const auto *rows : { &m_favoriteRows, &m_locationRows }) {
         for (SidebarRow *row : *rows)

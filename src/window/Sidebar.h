@@ -46,10 +46,10 @@ public:
     ~Sidebar() override;
 
     /// The start-up disk's row: "/", under the root file system's label.
-    /// Made once per run.
-    static const SidebarItem &locations();
-    /// The Trash's row, when there is a Trash folder. Made once per run.
-    static const std::optional<SidebarItem> &trashItem();
+    static SidebarItem locations();
+    /// The Trash's row, when there is a Trash folder. Both are made when
+    /// asked, so that they follow the home folder they are asked in.
+    static std::optional<SidebarItem> trashItem();
     /// What stands here for the settings pane that grants access to files:
     /// the file manager, showing the item whose permissions keep the
     /// favorites file from being read.

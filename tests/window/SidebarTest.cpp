@@ -193,6 +193,23 @@ TEST_F(SidebarTest, ListsFavoritesThenTheStartUpDiskTheVolumesAndTheTrash)
     EXPECT_EQ(sidebar->width(), 200);
 }
 
+TEST(SidebarLocations, FollowTheHomeTheyAreAskedIn)
+{
+    // As when cases run one after another in one process: each has its own
+    // home, and the Trash row is the one of the home in force.
+    const QString firstTrash = Sidebar::trashItem()->url.toLocalFile();
+    EXPECT_EQ(firstTrash, TestEnvironment::dataHome() + QStringLiteral("/Trash/files/"));
+    TestEnvironment::endTest();
+    TestEnvironment::beginTest();
+    const auto trash = Sidebar::trashItem();
+    ASSERT_TRUE(trash.has_value());
+    EXPECT_EQ(trash->url.toLocalFile(),
+              TestEnvironment::dataHome() + QStringLiteral("/Trash/files/"));
+    EXPECT_NE(trash->url.toLocalFile(), firstTrash);
+    EXPECT_EQ(trash->id, platform::FileURL::path(trash->url));
+    EXPECT_EQ(Sidebar::locations().url, QUrl(QStringLiteral("file:///")));
+}
+
 TEST_F(SidebarTest, TheVolumeListIsReadOnAppearAndOnMountNoticesOnly)
 {
     show();
@@ -473,6 +490,47 @@ TEST_F(SidebarTest, ADragRestingOnARowOpensItAndADropMovesIntoItsFolder)
     QApplication::sendEvent(homeRow, &drop);
     clock.runPending();
     EXPECT_TRUE(QFileInfo::exists(TestEnvironment::home() + QStringLiteral("/moved.txt")));
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(SidebarTest, FilesDroppedOnTheTrashRowCanBePutBack)
+{
+    // The browser's own state: a drop lands where the row's opening took it.
+    favorites = std::make_unique<FavoritesStore>(home);
+    QWidget window;
+    auto *shared = new Sidebar(BrowserState::shared(), *favorites, &window);
+    shared->resize(Sidebar::kWidth, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    clock.runPending();
+    SidebarRow *trashRow = nullptr;
+    for (SidebarRow *row : shared->locationRows()) {
+        if (row->title() == QStringLiteral("Trash"))
+            trashRow = row;
+    }
+    ASSERT_NE(trashRow, nullptr);
+    TestDir elsewhere;
+    const QString file = elsewhere.makeFile(QStringLiteral("old draft.txt"), "x");
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(file) });
+    QDragEnterEvent enter(trashRow->rect().center(), Qt::CopyAction | Qt::MoveAction, &data,
+                          Qt::LeftButton, {});
+    QApplication::sendEvent(trashRow, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    // Resting on the row until it opens: a quicker drop would land in the
+    // browser's current folder.
+    clock.advance(std::chrono::milliseconds(950));
+    ASSERT_EQ(BrowserState::shared().currentURL(), trashRow->item().url);
+    QDropEvent drop(QPointF(trashRow->rect().center()), Qt::CopyAction | Qt::MoveAction, &data,
+                    Qt::LeftButton, {});
+    QApplication::sendEvent(trashRow, &drop);
+    clock.runPending();
+
+    const QString trash = TestEnvironment::dataHome() + QStringLiteral("/Trash");
+    EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral("/files/old draft.txt")));
+    QFile info(trash + QStringLiteral("/info/old draft.txt.trashinfo"));
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly)) << "without it no file manager can put it back";
+    EXPECT_TRUE(info.readAll().contains("Path=" + QUrl::toPercentEncoding(file, "/") + "\n"));
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
