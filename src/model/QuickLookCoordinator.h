@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserState.h"
 #include "QLItem.h"
 #include "windows/PreviewPanel.h"
 
@@ -10,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class BrowserState;
 class QWidget;
 
 /// Opens and closes the shared preview panel for one item, keeps it above
