@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -14,9 +15,13 @@
 namespace {
 
 // CI runs as root, for whom permission bits mean nothing. Dropping the two
-// capabilities that bypass them makes the tests meet files as a user would.
+// capabilities that bypass them makes the tests meet files as a user would;
+// dropping them from the bounding set too keeps the programs the tests start
+// (a shell among them) from having them back.
 void obeyFilePermissions()
 {
+    for (int capability : { CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH })
+        ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
     __user_cap_header_struct header{ _LINUX_CAPABILITY_VERSION_3, 0 };
     __user_cap_data_struct data[2]{};
     if (::syscall(SYS_capget, &header, data) != 0)
