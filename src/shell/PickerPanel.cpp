@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "PanelTitleRow.h"
+#include "TitlebarMenu.h"
 #include "events/KeyEvent.h"
 #include "settings/UserDefaults.h"
 #include "windows/FramelessWindowFrame.h"
@@ -35,6 +36,7 @@ PickerPanel::PickerPanel(AppSettings &settings, platform::UserDefaults &defaults
     connect(m_titleRow, &PanelTitleRow::closeRequested, this, &PickerPanel::orderOut);
     m_frame = new platform::FramelessWindowFrame(this);
     m_frame->setTitleArea(m_titleRow);
+    m_titleRow->setAccessory(new TitlebarMenu(m_settings));
 
     // Made at its first size, with its origin where a window's origin is
     // when nothing placed it (the main screen's bottom left, as placement
