@@ -7,8 +7,39 @@
 
 namespace platform {
 
-ClockAnimation::ClockAnimation(Step step)
+namespace {
+
+/// The y of the cubic Bézier through (0, 0), (x1, y1), (x2, y2), (1, 1) at
+/// the point whose x is the progress.
+qreal cubicBezier(qreal x1, qreal y1, qreal x2, qreal y2, qreal progress)
+{
+    if (progress <= 0)
+        return 0;
+    if (progress >= 1)
+        return 1;
+    // The curve's x grows with its parameter, so bisection finds the
+    // parameter whose x is the progress; the answer is that parameter's y.
+    const auto bezier = [](qreal p1, qreal p2, qreal t) {
+        const qreal u = 1 - t;
+        return 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t;
+    };
+    qreal low = 0;
+    qreal high = 1;
+    for (int i = 0; i < 40; ++i) {
+        const qreal middle = (low + high) / 2;
+        if (bezier(x1, x2, middle) < progress)
+            low = middle;
+        else
+            high = middle;
+    }
+    return bezier(y1, y2, (low + high) / 2);
+}
+
+} // namespace
+
+ClockAnimation::ClockAnimation(Step step, Curve curve)
     : m_step(std::move(step))
+    , m_curve(curve)
 {}
 
 ClockAnimation::~ClockAnimation()
@@ -18,27 +49,17 @@ ClockAnimation::~ClockAnimation()
 
 qreal ClockAnimation::easeOut(qreal progress)
 {
-    if (progress <= 0)
-        return 0;
-    if (progress >= 1)
-        return 1;
-    // The curve runs through (0, 0), (0, 0), (0.58, 1), (1, 1). Its x grows
-    // with the curve's parameter, so bisection finds the parameter whose x
-    // is the progress; the answer is that parameter's y.
-    const auto bezier = [](qreal p1, qreal p2, qreal t) {
-        const qreal u = 1 - t;
-        return 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t;
-    };
-    qreal low = 0;
-    qreal high = 1;
-    for (int i = 0; i < 40; ++i) {
-        const qreal middle = (low + high) / 2;
-        if (bezier(0, 0.58, middle) < progress)
-            low = middle;
-        else
-            high = middle;
-    }
-    return bezier(0, 1, (low + high) / 2);
+    return cubicBezier(0, 0, 0.58, 1, progress);
+}
+
+qreal ClockAnimation::easeInOut(qreal progress)
+{
+    return cubicBezier(0.42, 0, 0.58, 1, progress);
+}
+
+qreal ClockAnimation::eased(Curve curve, qreal progress)
+{
+    return curve == Curve::easeInOut ? easeInOut(progress) : easeOut(progress);
 }
 
 void ClockAnimation::start(qreal from, qreal to, Duration duration, std::function<void()> finished)
@@ -82,7 +103,7 @@ void ClockAnimation::frame()
     if (elapsed > Duration::zero()) {
         const quint64 run = m_run;
         const qreal progress = qreal(elapsed.count()) / qreal(m_duration.count());
-        m_step(m_from + (m_to - m_from) * easeOut(progress));
+        m_step(m_from + (m_to - m_from) * eased(m_curve, progress));
         if (run != m_run)
             return;
     }

@@ -8,12 +8,11 @@
 
 namespace platform {
 
-/// A value moved from one end to the other over a duration on the ease-out
-/// curve, in frames on the main queue. Each frame reads the main queue's
-/// clock, so that the animation keeps to its time however late a frame runs
-/// and tests drive it in virtual time. Every animation of the system goes
-/// through here: the toast's scale-and-fade, scrolling to the selection, the
-/// drop targets' highlight. Main thread only.
+/// A value moved from one end to the other over a duration on an easing
+/// curve (ease-out unless another is set), in frames on the main queue. Each frame reads the main
+/// queue's clock, so that the animation keeps to its time however late a frame runs and tests drive
+/// it in virtual time. Every animation of the system goes through here: the toast's scale-and-fade,
+/// scrolling to the selection, the drop targets' highlight. Main thread only.
 ///
 ///     m_fade = std::make_unique<ClockAnimation>([this](qreal value) { setOpacity(value); });
 ///     m_fade->start(0, 1, 220ms, [this] { fadedIn(); });
@@ -25,7 +24,15 @@ public:
 
     using Step = std::function<void(qreal value)>;
 
-    explicit ClockAnimation(Step step);
+    /// How the value moves over the time.
+    enum class Curve {
+        /// Fast at first, slowing to the end: the cubic Bézier 0, 0, 0.58, 1.
+        easeOut,
+        /// Slow at both ends: the cubic Bézier 0.42, 0, 0.58, 1.
+        easeInOut,
+    };
+
+    explicit ClockAnimation(Step step, Curve curve = Curve::easeOut);
     /// Stops: no frame runs after the animation is gone.
     ~ClockAnimation();
     ClockAnimation(const ClockAnimation &) = delete;
@@ -45,12 +52,16 @@ public:
     /// The ease-out curve (the cubic Bézier 0, 0, 0.58, 1): the share of the
     /// way covered at a share of the time, both clamped to 0 to 1.
     static qreal easeOut(qreal progress);
+    /// The ease-in-out curve likewise.
+    static qreal easeInOut(qreal progress);
+    static qreal eased(Curve curve, qreal progress);
 
 private:
     void frame();
     void finish();
 
     Step m_step;
+    Curve m_curve{ Curve::easeOut };
     std::function<void()> m_finished;
     qreal m_from{ 0 };
     qreal m_to{ 1 };

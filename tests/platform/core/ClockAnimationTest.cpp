@@ -65,6 +65,31 @@ TEST(ClockAnimation, TheCurveIsTheCubicBezierThroughItsControlPoints)
     }
 }
 
+TEST(ClockAnimation, TheEaseInOutCurveIsSymmetricAndStepsOnIt)
+{
+    // Points of the curve for the control points (0.42, 0) and (0.58, 1).
+    const auto point = [](qreal t) {
+        const qreal u = 1 - t;
+        return std::pair{ 3 * u * u * t * 0.42 + 3 * u * t * t * 0.58 + t * t * t,
+                          3 * u * t * t + t * t * t };
+    };
+    for (const qreal t : { 0.1, 0.25, 0.5, 0.75, 0.9 }) {
+        const auto [x, y] = point(t);
+        EXPECT_NEAR(ClockAnimation::easeInOut(x), y, 1e-9) << t;
+        EXPECT_NEAR(ClockAnimation::easeInOut(1 - x), 1 - y, 1e-9) << t;
+    }
+    EXPECT_LT(ClockAnimation::easeInOut(0.2), 0.2) << "slow at the start";
+    EXPECT_GT(ClockAnimation::easeInOut(0.8), 0.8) << "and at the end";
+
+    ManualClock clock;
+    QList<qreal> values;
+    ClockAnimation animation([&](qreal value) { values.append(value); },
+                             ClockAnimation::Curve::easeInOut);
+    animation.start(0, 1, 32ms);
+    clock.advance(40ms);
+    EXPECT_EQ(values, (QList<qreal>{ 0, ClockAnimation::easeInOut(0.5), 1 }));
+}
+
 TEST(ClockAnimation, ARestartReplacesTheRunAndNothingStepsOnceItIsGone)
 {
     ManualClock clock;
