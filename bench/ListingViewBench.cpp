@@ -19,6 +19,7 @@
 #include "BrowserState.h"
 #include "DirectoryLoader.h"
 #include "DirectoryWatcher.h"
+#include "core/BackgroundWork.h"
 #include "core/FileURL.h"
 #include "views/ColumnPane.h"
 #include "views/ColumnsView.h"
@@ -105,9 +106,22 @@ QUrl folder(qint64 count)
 {
     static std::map<qint64, QString> folders;
     auto it = folders.find(count);
-    if (it == folders.end())
+    if (it == folders.end()) {
         it = folders.emplace(count, makeFolder(int(count))).first;
+        // Listed once before anything is measured, so that no measurement
+        // pays for the file system's first look at a new folder.
+        benchmark::DoNotOptimize(DirectoryLoader::load(QUrl::fromLocalFile(it->second + u'/'),
+                                                       QString(), SortKey::name, true));
+    }
     return QUrl::fromLocalFile(it->second + u'/');
+}
+
+/// Lets the thumbnails asked for by one measurement finish before the next,
+/// so that no measurement shares the workers with another's leftovers.
+void drainBackgroundWork()
+{
+    platform::BackgroundWork::waitForDone();
+    QCoreApplication::processEvents();
 }
 
 /// Lets the main queue's turns and the repaints they asked for run.
@@ -144,12 +158,26 @@ const char *viewName(View view)
 /// One browser window over one folder, with the view in it.
 struct Shown
 {
-    Shown(View kind, BrowserState &state, DirectoryWatcher &watcher)
+    /// A window of the browser's size, shown, without a view yet.
+    Shown()
         : window(std::make_unique<BenchPopoverWindow>())
     {
         window->resize(windowSize);
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
+        window->show();
+        settle();
+    }
+
+    Shown(View kind, BrowserState &state, DirectoryWatcher &watcher)
+        : Shown()
+    {
+        place(kind, state, watcher);
+    }
+
+    /// Puts a new view of the kind into the window and lets it show itself.
+    void place(View kind, BrowserState &state, DirectoryWatcher &watcher)
+    {
         switch (kind) {
         case View::list:
             view = list = new FileListView(state, watcher);
@@ -161,9 +189,18 @@ struct Shown
             view = columns = new ColumnsView(state);
             break;
         }
-        layout->addWidget(view);
-        window->show();
+        window->layout()->addWidget(view);
+        view->show();
         settle();
+    }
+
+    void removeView()
+    {
+        delete view;
+        view = nullptr;
+        list = nullptr;
+        grid = nullptr;
+        columns = nullptr;
     }
 
     /// The scroll area that shows the items.
@@ -197,34 +234,43 @@ struct Shown
 
 void load(benchmark::State &state)
 {
+    drainBackgroundWork();
     const QUrl url = folder(state.range(0));
     for (auto _ : state) {
         auto entries = DirectoryLoader::load(url, QString(), SortKey::name, true);
         if (entries.size() != state.range(0))
             state.SkipWithError("wrong item count");
-        benchmark::DoNotOptimize(entries);
+        // A view keeps its listing; freeing it is not part of the load.
+        state.PauseTiming();
+        entries = {};
+        state.ResumeTiming();
     }
 }
 
 void show(benchmark::State &state, View kind)
 {
+    drainBackgroundWork();
     BrowserState browser(folder(state.range(0)));
     DirectoryWatcher watcher;
+    // The browser's window is there already; the view is what is shown.
+    Shown shown;
     for (auto _ : state) {
         const quint64 listed = FolderListing::totalListings();
-        auto shown = std::make_unique<Shown>(kind, browser, watcher);
-        paint(shown->window.get());
+        shown.place(kind, browser, watcher);
+        paint(shown.window.get());
         if (FolderListing::totalListings() != listed + 1)
             state.SkipWithError("the folder was not listed exactly once");
         state.PauseTiming();
-        shown.reset();
+        shown.removeView();
         settle();
+        drainBackgroundWork();
         state.ResumeTiming();
     }
 }
 
 void click(benchmark::State &state, View kind)
 {
+    drainBackgroundWork();
     BrowserState browser(folder(state.range(0)));
     DirectoryWatcher watcher;
     Shown shown(kind, browser, watcher);
@@ -237,6 +283,7 @@ void click(benchmark::State &state, View kind)
     const int first = int(firstFile - entries.cbegin());
     shown.items()->scrollToCenter(first + 1, false);
     settle();
+    drainBackgroundWork();
     int next = first;
     for (auto _ : state) {
         QWidget *cell = shown.cell(next);
@@ -264,6 +311,7 @@ void wheelPage(QAbstractScrollArea *area)
 
 void pageScroll(benchmark::State &state, std::function<QAbstractScrollArea *(QWidget *)> make)
 {
+    drainBackgroundWork();
     auto window = std::make_unique<BenchPopoverWindow>();
     window->resize(windowSize);
     auto *layout = new QVBoxLayout(window.get());
@@ -273,6 +321,7 @@ void pageScroll(benchmark::State &state, std::function<QAbstractScrollArea *(QWi
     window->show();
     settle();
     paint(window.get());
+    drainBackgroundWork();
     QScrollBar *bar = area->verticalScrollBar();
     for (auto _ : state) {
         if (bar->value() == bar->maximum()) {
@@ -291,6 +340,7 @@ void pageScroll(benchmark::State &state, std::function<QAbstractScrollArea *(QWi
 
 void columnDown(benchmark::State &state)
 {
+    drainBackgroundWork();
     BrowserState browser(folder(state.range(0)));
     DirectoryWatcher watcher;
     Shown shown(View::columns, browser, watcher);
