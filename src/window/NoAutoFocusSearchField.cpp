@@ -44,12 +44,14 @@ void NoAutoFocusSearchField::focusByUser()
 
 void NoAutoFocusSearchField::textDidChange(const QString &text)
 {
+    // The text goes out first: whoever hears of the focus may put the bound
+    // text back into the field, which must by then be the typed one.
+    m_text.setValue(text);
     // Editing begins with the first change, as the toolkit counts it.
     if (!m_editing) {
         m_editing = true;
         m_isFocused.setValue(true);
     }
-    m_text.setValue(text);
 }
 
 void NoAutoFocusSearchField::commit()

@@ -267,6 +267,20 @@ TEST_F(BrowserToolbarTest, AfterAClickTheOutlineTurnsWhenEditingBegins)
     EXPECT_EQ(static_cast<NoAutoFocusTextField *>(field)->userInitiated(), true);
 }
 
+TEST_F(BrowserToolbarTest, KeysTypedBeforeTheNextTurnAreAllKept)
+{
+    QLineEdit *field = toolbar->searchField()->field();
+    type(Qt::Key_F, Qt::ControlModifier);
+    // The window system may deliver several keys before the queue turns.
+    for (const char key : { 'n', 'o', 't', 'e' })
+        QTest::keyClick(window->windowHandle(), key);
+    EXPECT_EQ(field->text(), QStringLiteral("note"));
+    EXPECT_EQ(field->cursorPosition(), 4);
+    clock.runPending();
+    EXPECT_EQ(state->searchText(), QStringLiteral("note"));
+    EXPECT_EQ(field->text(), QStringLiteral("note"));
+}
+
 TEST_F(BrowserToolbarTest, TheFieldFollowsTheSearchTextSetElsewhere)
 {
     QLineEdit *field = toolbar->searchField()->field();
