@@ -2,6 +2,7 @@
 
 #include "Binding.h"
 #include "BrowserState.h"
+#include "ToolbarSearchBox.h"
 #include "ViewMode.h"
 #include "views/Evaluation.h"
 
@@ -13,7 +14,6 @@ class QAction;
 class QHBoxLayout;
 class QToolButton;
 class SortMenuButton;
-class ToolbarSearchBox;
 class NoAutoFocusSearchField;
 
 /// The one-row bar at the top of the full browser's content column: back

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "FullDiskAccessFooter.h"
 #include "SidebarItem.h"
+#include "SyncSuggestionBanner.h"
 #include "core/NotificationCenter.h"
 #include "views/Evaluation.h"
 
@@ -12,10 +14,8 @@
 
 class BrowserState;
 class FavoritesStore;
-class FullDiskAccessFooter;
 class QVBoxLayout;
 class SidebarRow;
-class SyncSuggestionBanner;
 
 namespace platform {
 class UserDefaults;
