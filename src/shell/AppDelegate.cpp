@@ -354,10 +354,9 @@ PickerPanel &AppDelegate::ensurePanel()
 {
     if (!m_panel) {
         m_panel = new PickerPanel(settings(), platform::UserDefaults::standard());
+        // The panel carries the title-bar menu in its own title row.
         m_panel->setContentView(new RootView(BrowserState::shared(), DirectoryWatcher::shared(),
                                              settings(), m_services));
-        if (m_services.makeTitlebarMenu)
-            m_panel->setTitlebarAccessory(m_services.makeTitlebarMenu());
     }
     return *m_panel;
 }

@@ -1,15 +1,20 @@
 #include "ShellServices.h"
 
-#include "desktop/Keyboard.h"
-#include "events/KeyCode.h"
+#include "AppSettings.h"
+#include "GlobalShortcutName.h"
+#include "PreferencesWindowController.h"
+#include "TitlebarMenu.h"
+#include "Updater.h"
 
 ShellServices ShellServices::standard()
 {
     ShellServices services;
-    services.togglePicker
-            = { QStringLiteral("togglePicker"),
-                platform::Shortcut(platform::KeyCode::p,
-                                   platform::ModifierFlag::control | platform::ModifierFlag::option
-                                           | platform::ModifierFlag::command) };
+    services.togglePicker = GlobalShortcutName::togglePicker();
+    services.makeTitlebarMenu
+            = []() -> QWidget * { return new TitlebarMenu(AppSettings::shared()); };
+    services.startUpdater = [] { Updater::shared(); };
+    services.checkForUpdates = [] { Updater::shared().checkForUpdates(); };
+    services.showPreferences = [] { PreferencesWindowController::shared().show(); };
+    services.preferencesWindow = [] { return PreferencesWindowController::shared().window(); };
     return services;
 }

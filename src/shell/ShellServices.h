@@ -24,7 +24,8 @@ struct ShellServices
     using BrowserFactory = std::function<QWidget *(BrowserState &, DirectoryWatcher &)>;
     BrowserFactory makeFullBrowser;
     BrowserFactory makeMiniBrowser;
-    /// The title-bar menu, made once for each host.
+    /// The title-bar menu of the popover's title row (the panel makes its
+    /// own).
     std::function<QWidget *()> makeTitlebarMenu;
 
     /// Starts the software-update component (once, at launch).
