@@ -52,3 +52,111 @@ class App:
 
     def stop(self):
         return self.process.stop()
+
+    # What the probe says about windows and controls ---------------------------
+
+    def windows(self, snapshot=None):
+        snapshot = snapshot or self.describe() or {}
+        return snapshot.get("windows", [])
+
+    def browser_windows(self, snapshot=None):
+        """The browser's windows that are shown: the panel, the popover."""
+        return [w for w in self.windows(snapshot) if w["browser"] and w["visible"]]
+
+    def window_of_class(self, fragment, snapshot=None, visible=True):
+        for w in self.windows(snapshot):
+            if fragment in w["class"] and (w["visible"] or not visible):
+                return w
+        return None
+
+    def widgets(self, snapshot=None, **match):
+        """The visible controls whose fields have the given values."""
+        snapshot = snapshot or self.describe() or {}
+        return [w for w in snapshot.get("widgets", [])
+                if all(w.get(key) == value for key, value in match.items())]
+
+    def wait_widget(self, what, timeout=10, **match):
+        def probe():
+            found = self.widgets(**match)
+            return (found[0] if found else None), f"no visible control with {match}"
+
+        return self.scenario.wait(what, probe, timeout=timeout)
+
+    def menu_item(self, text, snapshot=None):
+        snapshot = snapshot or self.describe() or {}
+        for menu in snapshot.get("menus", []):
+            for item in menu["items"]:
+                if item["text"].replace("&", "") == text:
+                    return item
+        return None
+
+    def tray_icon(self):
+        """The application's icon window inside the tray host."""
+        x = self.scenario.x
+        windows = x.windows()
+        binary = self.scenario.paths.app.name.lower()
+        for tray in (w for w in windows if w.instance == "panel" and w.wm_class == "trayer"):
+            for w in x.descendants(tray.id, windows):
+                if w.instance.lower() == binary and w.width > 1:
+                    return w
+        return None
+
+    def wait_tray_icon(self, timeout=20):
+        return self.scenario.wait("the application's icon in the tray",
+                                  lambda: (self.tray_icon(), "no icon of ours in the tray"),
+                                  timeout=timeout)
+
+
+def centre(rect):
+    x, y, w, h = rect
+    return x + w // 2, y + h // 2
+
+
+class Host:
+    """One of the browser's hosts as the probe names it and X shows it."""
+
+    POPOVER = "Popover"
+    PANEL = "PickerPanel"
+
+    def __init__(self, app, kind):
+        self.app = app
+        self.kind = kind
+
+    def entry(self, snapshot=None):
+        """The probe's entry for the host's window while it is shown."""
+        for w in self.app.browser_windows(snapshot):
+            if self.kind in w["class"] and w["id"]:
+                return w
+        return None
+
+    def is_shown(self):
+        """Shown by the probe's account and viewable on the X display."""
+        entry = self.entry()
+        if entry is None:
+            return None, "the probe lists no shown window of the kind"
+        viewable = self.app.scenario.x.is_viewable(int(entry["id"]))
+        return (entry if viewable else None), f"{entry}, viewable: {viewable}"
+
+    def is_hidden(self):
+        snapshot = self.app.describe()
+        if snapshot is None:
+            return False, "no answer from the probe"
+        entry = self.entry(snapshot)
+        return entry is None, entry
+
+    def wait_shown(self, what=None, timeout=10):
+        entry = self.app.scenario.wait(what or f"the {self.kind} to show", self.is_shown,
+                                       timeout=timeout)
+        self.window_id = int(entry["id"])
+        return entry
+
+    def wait_hidden(self, what=None, timeout=10):
+        self.app.scenario.wait(what or f"the {self.kind} to hide", self.is_hidden,
+                               timeout=timeout)
+        if getattr(self, "window_id", None):
+            self.app.scenario.check(not self.app.scenario.x.is_viewable(self.window_id),
+                                    f"the {self.kind}'s window is unmapped")
+
+    def geometry(self):
+        """x, y, width, height on the screen, from X."""
+        return self.app.scenario.x.geometry(self.window_id)

@@ -185,6 +185,10 @@ class Display:
     # Input ------------------------------------------------------------------
 
     def move_mouse(self, x, y):
+        # --sync waits for the pointer to move, which it never does when it
+        # is there already.
+        if self.mouse_position() == (int(x), int(y)):
+            return
         self.run(["xdotool", "mousemove", "--sync", int(x), int(y)])
 
     def nudge_mouse(self, x, y):

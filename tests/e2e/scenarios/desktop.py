@@ -1,7 +1,8 @@
 """The end-to-end desktop itself: the virtual display, the window manager and
-the tray host are up and answer, and the application starts on it: it either
-puts its icon into the tray and stays up, or, while it is still a stub,
-exits with success."""
+the tray host are up and answer, and the application starts on it, answers
+its probe and puts its icon into the tray."""
+
+from harness.app import App
 
 
 def run(s):
@@ -12,31 +13,14 @@ def run(s):
     name = s.x.property(wm_id, "_NET_WM_NAME")
     s.check(name == '"Openbox"', "the window manager is openbox", name)
     s.check(s.x.cardinal("root", "_NET_NUMBER_OF_DESKTOPS") == 2, "there are two desktops")
-    tray = s.desktop.tray_owner
-    s.check(tray != 0, "a tray host owns the system tray")
-    s.screenshot("desktop")
+    s.check(s.desktop.tray_owner != 0, "a tray host owns the system tray")
 
-    s.step("the application starts")
-    app = s.desktop.spawn("app", [s.paths.app])
-
-    def settled():
-        if not app.alive():
-            return True, f"exited with status {app.exit_status()}"
-        icons = tray_icons(s, app)
-        return bool(icons), "running, no tray icon yet"
-
-    s.wait("the application to exit or to show its tray icon", settled, timeout=20)
-    if app.alive():
-        s.check(True, "the application runs and shows its tray icon")
-    else:
-        s.check(app.exit_status() == 0, "the application exited with success", app.output())
-
-
-def tray_icons(s, app):
-    """Windows of the application that the tray host embedded."""
-    windows = s.x.windows()
-    trays = [w for w in windows if w.wm_class.lower() == "trayer" or w.instance == "trayer"]
-    found = []
-    for tray in trays:
-        found += [w for w in s.x.descendants(tray.id, windows) if w.width > 1]
-    return found
+    s.step("the application starts, answers its probe and shows its icon in the tray")
+    app = App(s)
+    snapshot = app.wait_ready()
+    s.check(snapshot["pid"] == app.process.pid, "the probe answers from the started process",
+            snapshot["pid"])
+    icon = app.wait_tray_icon()
+    s.check(s.x.is_viewable(icon.id) and icon.width >= 16 and icon.height >= 16,
+            "the icon is a viewable window of icon size in the tray", icon.describe())
+    s.check(app.alive(), "the application is still running")
