@@ -7,6 +7,7 @@
 #include "GoToFolderButton.h"
 #include "InspectorPane.h"
 #include "LocationHeader.h"
+#include "MiniBrowserView.h"
 #include "NewFolderCoordinator.h"
 #include "NewFolderPrompt.h"
 #include "PathBar.h"
@@ -390,6 +391,27 @@ TEST_F(FileBrowserViewTest, TheColumnsModeCountsTheCurrentFolder)
     m_clock.runPending();
     EXPECT_EQ(count(), QStringLiteral("2 items"));
     EXPECT_EQ(watcher().watchedURL(), homeURL("Documents/"));
+}
+
+TEST_F(FileBrowserViewTest, ReplacedByTheMiniBrowserWhileTheGoToBarIsOpenItLeavesNoKeysBehind)
+{
+    make({ "a.txt", "b.txt" });
+    showBrowser();
+    type(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    QPointer<GoToFolderBar> bar = m_browser->goToBar();
+    ASSERT_TRUE(bar->hasKeyMonitor());
+
+    // The window narrows: the root view puts the mini browser in its place.
+    m_panel->setContentView(new MiniBrowserView(state(), watcher(), favorites(), recents()));
+    m_browser = nullptr;
+    QCoreApplication::processEvents();
+    m_clock.runPending();
+    EXPECT_TRUE(bar.isNull());
+    type(Qt::Key_Down);
+    EXPECT_EQ(state().selection(), homeURL("a.txt")) << "Down reaches the mini browser";
+    type(Qt::Key_Return);
+    EXPECT_EQ(state().currentURL(), homeURL());
+    EXPECT_EQ(m_beeps.count(), 0) << "no go-to bar commits behind the scenes";
 }
 
 } // namespace

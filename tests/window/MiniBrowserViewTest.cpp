@@ -388,6 +388,15 @@ TEST_F(MiniBrowserViewTest, RowsShowTheirItemTheirChevronAndTheirInfoButton)
     EXPECT_FALSE(file->look()->showsChevron());
     EXPECT_EQ(file->infoButton()->url(), homeURL("notes.txt"));
     EXPECT_EQ(file->rowBackground(), QColor(Qt::transparent));
+    QTest::mouseMove(file->host(), file->host()->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isHovering(); }));
+    QColor hovered = file->palette().color(QPalette::Highlight);
+    hovered.setAlphaF(hovered.alphaF() * float(MiniRow::kHoverOpacity));
+    EXPECT_EQ(file->rowBackground(), hovered);
+    QTest::mouseMove(folder->host(), folder->host()->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !file->isHovering(); }));
+    EXPECT_TRUE(folder->isHovering());
+    EXPECT_EQ(file->rowBackground(), QColor(Qt::transparent));
     EXPECT_EQ(file->infoButton()->geometry().right(),
               file->width() - 1 - MiniRow::kInfoTrailingInset);
     EXPECT_EQ(file->height(), MiniRow::rowHeight());
