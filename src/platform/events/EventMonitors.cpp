@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -59,6 +60,10 @@ protected:
         if (!watched->isWindowType())
             return false;
         QWidget *window = widgetOf(static_cast<QWindow *>(watched));
+        // An open menu tracks its own keys and clicks: Escape closes the
+        // menu alone, and choosing an item is no click in another window.
+        if (qobject_cast<QMenu *>(window))
+            return false;
         if (type == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
             if (KeyEvent::isModifierKey(key->key()))

@@ -34,7 +34,8 @@ public:
 ///
 /// A local monitor sees every event the window system delivers to any
 /// window of the application, before the window handles it, in the order
-/// the monitors were installed. A monitor that answers no event swallows
+/// the monitors were installed, except those of an open menu, which tracks
+/// its own keys and clicks. A monitor that answers no event swallows
 /// it: neither later monitors nor the window see it. Any other answer
 /// passes the event on unchanged. Events sent straight to a widget, not
 /// through its window, are not monitored (tests type into a window with

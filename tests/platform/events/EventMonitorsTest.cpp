@@ -2,6 +2,7 @@
 #include "desktop/Keyboard.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -233,6 +234,43 @@ TEST_F(EventMonitorsTest, LeftMouseDownsCanBeSwallowed)
     pressCounter();
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_EQ(m_counter->presses, 2);
+}
+
+TEST_F(EventMonitorsTest, AnOpenMenusKeysAndClicksAreTheMenusOwn)
+{
+    int keys = 0;
+    addKeyMonitor([&](const KeyEvent &) {
+        ++keys;
+        return true;
+    });
+    int clicks = 0;
+    m_tokens.push_back(EventMonitors::addLocalLeftMouseDownMonitor(
+            [&](const MouseEvent &event) -> std::optional<MouseEvent> {
+                ++clicks;
+                return event;
+            }));
+
+    QMenu menu;
+    QAction *item = menu.addAction(QStringLiteral("Preferences…"));
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    int chosen = 0;
+    QObject::connect(item, &QAction::triggered, [&] { ++chosen; });
+    const QPoint itemCentre = menu.actionGeometry(item).center();
+    QTest::mousePress(menu.windowHandle(), Qt::LeftButton, {}, itemCentre);
+    QTest::mouseRelease(menu.windowHandle(), Qt::LeftButton, {}, itemCentre);
+    EXPECT_EQ(chosen, 1);
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QTest::keyClick(menu.windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(menu.isVisible()) << "Escape reached the menu";
+    EXPECT_EQ(keys, 0);
+    EXPECT_EQ(clicks, 0);
+
+    type(Qt::Key_Escape);
+    pressCounter();
+    EXPECT_EQ(keys, 1);
+    EXPECT_EQ(clicks, 1);
 }
 
 class FakeGlobalSource : public platform::GlobalEventSource
