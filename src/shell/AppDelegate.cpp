@@ -164,6 +164,12 @@ void AppDelegate::makeStatusItem()
     m_statusItem->setToolTip(QStringLiteral("Quaddle"));
     connect(m_statusItem.get(), &StatusItem::clicked, this,
             [this](StatusItem::Button button) { toggle(button); });
+    // A popover shown before the tray placed the icon (at launch) moves under
+    // the icon once it is there.
+    connect(m_statusItem.get(), &StatusItem::geometryChanged, this, [this] {
+        if (m_popover && m_popover->isShown())
+            m_popover->showRelativeTo(m_statusItem->anchorRect(), Popover::Edge::bottom);
+    });
     m_statusButton = std::make_unique<DraggableStatusButton>(*m_statusItem);
 }
 

@@ -5,9 +5,11 @@
 #include "PickerPanel.h"
 #include "core/NotificationCenter.h"
 #include "desktop/Application.h"
+#include "events/EventMonitors.h"
 #include "windows/Screen.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 #include <QMimeData>
 
@@ -71,6 +73,27 @@ TEST_F(StatusItemTogglesTest, ALeftClickTogglesTheHostAndARightClickShowsTheMenu
         EXPECT_TRUE(shown());
         m_delegate.reset();
     }
+}
+
+TEST_F(StatusItemTogglesTest, APopoverShownBeforeTheTrayPlacedTheIconMovesUnderItOnceItIs)
+{
+    settings().setPopoverMode(true);
+    launch();
+    ASSERT_TRUE(popoverShown());
+    EXPECT_EQ(delegate().popover()->anchorRect(), QRect(QCursor::pos(), QSize(1, 1)))
+            << "no icon rectangle yet: hung from the cursor";
+    const int monitors = platform::EventMonitors::monitorCount();
+
+    tray().setGeometry(kIcon);
+    EXPECT_TRUE(popoverShown());
+    EXPECT_EQ(delegate().popover()->anchorRect(), kIcon);
+    EXPECT_EQ(delegate().popover()->shownEdge(), platform::Popover::Edge::bottom);
+    EXPECT_EQ(platform::EventMonitors::monitorCount(), monitors) << "moved, not shown again";
+
+    tray().click(StatusItem::Button::left);
+    ASSERT_FALSE(popoverShown());
+    tray().setGeometry(kIcon.translated(-100, 0));
+    EXPECT_FALSE(popoverShown()) << "a hidden popover stays hidden when the icon moves";
 }
 
 TEST_F(StatusItemTogglesTest, TheMenuItemsReachThePreferencesTheUpdaterAndQuit)

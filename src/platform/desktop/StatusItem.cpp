@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 namespace platform {
 
@@ -64,7 +65,14 @@ public:
             watchIconWindow();
     }
 
-    QRect geometry() const override { return m_tray.geometry(); }
+    QRect geometry() const override
+    {
+        // Qt maps the icon's window only once the tray has docked it; before
+        // that it answers with the window's own place, the screen's corner.
+        if (m_watch && m_watch->window() && !isDocked(m_watch->window()))
+            return {};
+        return m_tray.geometry();
+    }
 
     bool reportsDrags() const override { return m_watch && m_watch->window(); }
 
@@ -74,10 +82,19 @@ protected:
         if (event->type() == QEvent::Show && watched->isWidgetType()
             && watched->objectName() == xembedIconWindowName)
             watch(static_cast<QWidget *>(watched));
+        else if (event->type() == QEvent::Expose && m_watch && m_watch->window()
+                 && watched == m_watch->window()->windowHandle() && isDocked(m_watch->window()))
+            Q_EMIT geometryChanged();
         return false;
     }
 
 private:
+    static bool isDocked(const QWidget *iconWindow)
+    {
+        const QWindow *window = iconWindow->windowHandle();
+        return window && window->isExposed();
+    }
+
     void watchIconWindow()
     {
         for (QWidget *widget : QApplication::topLevelWidgets()) {

@@ -52,7 +52,7 @@ public:
     virtual void setVisible(bool visible);
 
     /// The icon's rectangle on screen, in global coordinates; empty when the
-    /// tray does not tell it.
+    /// tray does not tell it, or has not placed the icon yet.
     virtual QRect geometry() const { return {}; }
     /// Whether drags entering the icon reach the application.
     virtual bool reportsDrags() const { return false; }
@@ -68,6 +68,10 @@ Q_SIGNALS:
     void clicked(platform::StatusItem::Button button);
     /// A drag entered the icon. It is refused: the icon takes no drop.
     void dragEntered(const QMimeData &data);
+    /// The tray placed the icon, so geometry() tells where it is now. An
+    /// XEmbed tray places it a moment after it is shown: a host hung from
+    /// the item before then hangs from the cursor until this comes.
+    void geometryChanged();
 
 protected:
     StatusItem() = default;

@@ -20,7 +20,12 @@ public:
     using MenuHandler = std::function<void(QMenu &menu)>;
 
     QRect geometry() const override { return m_geometry; }
-    void setGeometry(const QRect &geometry) { m_geometry = geometry; }
+    /// The tray placing the icon (or moving it).
+    void setGeometry(const QRect &geometry)
+    {
+        m_geometry = geometry;
+        Q_EMIT geometryChanged();
+    }
     bool reportsDrags() const override { return m_reportsDrags; }
     void setReportsDrags(bool reports) { m_reportsDrags = reports; }
 
