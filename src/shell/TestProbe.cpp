@@ -80,7 +80,10 @@ TestProbe::TestProbe(QObject *parent)
 
 TestProbe::~TestProbe()
 {
-    qApp->removeEventFilter(this);
+    // The probe started for the run is a child of the application, which is
+    // gone by the time its children are deleted.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->removeEventFilter(this);
 }
 
 bool TestProbe::listen(const QString &path)
