@@ -5,20 +5,70 @@ through that probe what only the process itself knows."""
 import json
 import socket
 
+from .processes import Detached
 from .wait import ScenarioFailure
+
+_tools_run = [0]
+
+
+class _Pending:
+    """The process of an application that is still being started."""
+
+    def alive(self):
+        return True
+
+
+def run_tool(scenario, path):
+    """Runs the command-line tool with the path and waits for it to end with
+    success."""
+    _tools_run[0] += 1
+    tool = scenario.desktop.spawn(f"quaddle-{_tools_run[0]}", [scenario.paths.cli, path],
+                                  env=environment(scenario))
+    scenario.wait(f"{tool.name} to end", lambda: (not tool.alive(), "still running"))
+    scenario.check(tool.exit_status() == 0, f"{tool.name} {path} ended with success",
+                   (tool.exit_status(), tool.output()))
+    return tool
+
+
+def probe_socket(scenario):
+    return scenario.desktop.runtime / "probe.socket"
+
+
+def environment(scenario):
+    """What the application, or the tool that starts it, runs with."""
+    return dict(scenario.desktop.env, QUADDLE_E2E_PROBE=str(probe_socket(scenario)))
 
 
 class App:
-    def __init__(self, scenario, args=(), name="app"):
+    def __init__(self, scenario, args=(), name="app", process=None):
         self.scenario = scenario
         self.name = name
-        self.socket_path = scenario.desktop.runtime / "probe.socket"
+        self.socket_path = probe_socket(scenario)
+        if process is not None:
+            self.process = process
+            return
         # A probe that finds its socket taken stays silent, so a socket that
         # a killed instance left behind must go first.
         if self.socket_path.exists():
             self.socket_path.unlink()
-        env = dict(scenario.desktop.env, QUADDLE_E2E_PROBE=str(self.socket_path))
-        self.process = scenario.desktop.spawn(name, [scenario.paths.app, *args], env=env)
+        self.process = scenario.desktop.spawn(name, [scenario.paths.app, *args],
+                                              env=environment(scenario))
+
+    @classmethod
+    def started_by_tool(cls, scenario, path, name="app"):
+        """Runs `quaddle <path>` while no instance runs, and takes the
+        application that the tool starts."""
+        socket_path = probe_socket(scenario)
+        if socket_path.exists():
+            socket_path.unlink()
+        tool = run_tool(scenario, path)
+        app = cls(scenario, name=name, process=_Pending())
+        snapshot = app.scenario.wait(f"the application that {tool.name} started to answer",
+                                     lambda: (app.describe(), "no answer from the probe"),
+                                     timeout=20)
+        app.process = Detached(name, snapshot["pid"], scenario.log, output_of=tool)
+        scenario.desktop.children.append(app.process)
+        return app
 
     def alive(self):
         return self.process.alive()

@@ -78,3 +78,42 @@ class Child:
             pass
         except PermissionError:
             pass
+
+
+class Detached:
+    """A process that one of ours started in a session of its own (the
+    command-line tool starts the application that way), known by its id."""
+
+    def __init__(self, name, pid, log, output_of=None):
+        self.name = name
+        self.pid = pid
+        self._log = log
+        self._output_of = output_of
+        log.note(f"{name} runs as pid {pid}")
+
+    def alive(self):
+        try:
+            with open(f"/proc/{self.pid}/stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            return False
+        return state != "Z"
+
+    def exit_status(self):
+        return None  # its parent, not the harness, learns it
+
+    def output(self):
+        return self._output_of.output() if self._output_of else ""
+
+    def stop(self, grace=5.0):
+        for signum in (signal.SIGTERM, signal.SIGKILL):
+            if not self.alive():
+                break
+            try:
+                os.kill(self.pid, signum)
+            except ProcessLookupError:
+                break
+            deadline = time.monotonic() + grace
+            while self.alive() and time.monotonic() < deadline:
+                time.sleep(0.02)
+        self._log.note(f"stopped {self.name}")
