@@ -3,11 +3,13 @@
 #include "BrowserState.h"
 #include "ToastCenter.h"
 #include "dragdrop/DragHostView.h"
+#include "dragdrop/DropHighlight.h"
 #include "windows/BrowserWindowTest.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDrag>
 #include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -139,6 +141,10 @@ QJsonObject TestProbe::describe() const
         { QStringLiteral("toast"), current ? QJsonValue(current->message) : QJsonValue() },
         { QStringLiteral("browserShows"), m_browserShows },
         { QStringLiteral("browserHides"), m_browserHides },
+        // A drag of ours holds its drag object on the application while it
+        // runs.
+        { QStringLiteral("dragging"),
+          qApp->findChild<QDrag *>(QString(), Qt::FindDirectChildrenOnly) != nullptr },
     };
 
     QJsonArray windows;
@@ -192,6 +198,13 @@ QJsonObject TestProbe::describe() const
             QJsonObject entry = describeWidget(widget);
             entry.insert(QStringLiteral("text"), field->text());
             entry.insert(QStringLiteral("placeholder"), field->placeholderText());
+            widgets.append(entry);
+        } else if (auto *highlight = qobject_cast<DropHighlight *>(widget)) {
+            QJsonObject entry = describeWidget(widget);
+            entry.insert(QStringLiteral("ring"), highlight->ringOpacity());
+            entry.insert(QStringLiteral("fill"), highlight->fillOpacity());
+            if (auto *item = qobject_cast<DragHostView *>(widget->parentWidget()))
+                entry.insert(QStringLiteral("url"), urlValue(item->url()));
             widgets.append(entry);
         } else if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
             for (int i = 0; i < tabs->count(); ++i) {

@@ -34,10 +34,12 @@ public:
     ///   the one shown now (or null);
     /// - "browserShows", "browserHides": how often a window of the browser
     ///   (the panel or the popover) was shown and hidden;
+    /// - "dragging": whether a drag this application started is running;
     /// - "windows": every top-level widget with its X window id, class,
     ///   title, geometry, visibility and whether it is one of the browser's;
-    /// - "widgets": the visible buttons, text fields, items (with their URL)
-    ///   and shortcut recorders, with their rectangles on the screen.
+    /// - "widgets": the visible buttons, text fields, items (with their URL),
+    ///   drop highlights (with their levels, and their item's URL) and
+    ///   shortcut recorders, with their rectangles on the screen.
     QJsonObject describe() const;
 
 protected:

@@ -5,8 +5,10 @@
 #include "TestDir.h"
 #include "ToastCenter.h"
 #include "dragdrop/DragHostView.h"
+#include "dragdrop/DropHighlight.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,11 +39,15 @@ QJsonObject ask(const QString &path)
     return answered ? QJsonDocument::fromJson(answer).object() : QJsonObject();
 }
 
-QJsonObject widgetWith(const QJsonObject &snapshot, const QString &key, const QString &value)
+QJsonObject widgetWith(const QJsonObject &snapshot, const QString &key, const QString &value,
+                       const QString &className = {})
 {
     for (const QJsonValue &widget : snapshot.value(QStringLiteral("widgets")).toArray()) {
-        if (widget.toObject().value(key).toString() == value)
-            return widget.toObject();
+        const QJsonObject entry = widget.toObject();
+        if (entry.value(key).toString() == value
+            && (className.isEmpty()
+                || entry.value(QStringLiteral("class")).toString() == className))
+            return entry;
     }
     return {};
 }
@@ -80,6 +86,8 @@ TEST(TestProbe, AnswersWithTheBrowserStateTheToastsAndWhereTheControlsAre)
     item->setUrl(file);
     item->setMinimumSize(100, 24);
     layout->addWidget(item);
+    auto *highlight = new DropHighlight(item);
+    highlight->setOpacities(1.0, 0.15);
     auto *hiddenItem = new DragHostView;
     hiddenItem->setUrl(folder);
     layout->addWidget(hiddenItem);
@@ -105,8 +113,14 @@ TEST(TestProbe, AnswersWithTheBrowserStateTheToastsAndWhereTheControlsAre)
               QStringLiteral("Installs the tool"));
     EXPECT_EQ(buttonEntry.value(QStringLiteral("rect")).toArray(), rectOf(*button));
 
-    const QJsonObject itemEntry = widgetWith(snapshot, QStringLiteral("url"), file.toString());
+    const QJsonObject itemEntry = widgetWith(snapshot, QStringLiteral("url"), file.toString(),
+                                             QStringLiteral("DragHostView"));
     EXPECT_EQ(itemEntry.value(QStringLiteral("rect")).toArray(), rectOf(*item));
+    const QJsonObject highlightEntry
+            = widgetWith(snapshot, QStringLiteral("class"), QStringLiteral("DropHighlight"));
+    EXPECT_EQ(highlightEntry.value(QStringLiteral("url")).toString(), file.toString());
+    EXPECT_EQ(highlightEntry.value(QStringLiteral("ring")).toDouble(), 1.0);
+    EXPECT_EQ(highlightEntry.value(QStringLiteral("fill")).toDouble(), 0.15);
     // Only what is on screen is reported: a hidden item could not be reached.
     EXPECT_TRUE(widgetWith(snapshot, QStringLiteral("url"), folder.toString()).isEmpty());
 
@@ -144,6 +158,22 @@ TEST(TestProbe, CountsTheShowsAndHidesOfTheBrowserWindowsOnly)
     const QJsonObject snapshot = ask(socketPath);
     EXPECT_EQ(snapshot.value(QStringLiteral("browserShows")).toInt(), 3);
     EXPECT_EQ(snapshot.value(QStringLiteral("browserHides")).toInt(), 2);
+}
+
+TEST(TestProbe, SaysWhileADragOfTheApplicationRuns)
+{
+    TestDir dir;
+    TestProbe probe;
+    const QString socketPath = dir.path(QStringLiteral("probe"));
+    ASSERT_TRUE(probe.listen(socketPath));
+    EXPECT_FALSE(ask(socketPath).value(QStringLiteral("dragging")).toBool());
+
+    QWidget source;
+    auto *drag = new QDrag(&source);
+    drag->setParent(qApp);
+    EXPECT_TRUE(ask(socketPath).value(QStringLiteral("dragging")).toBool());
+    delete drag;
+    EXPECT_FALSE(ask(socketPath).value(QStringLiteral("dragging")).toBool());
 }
 
 TEST(TestProbe, StartsOnlyWhenTheEnvironmentNamesItsSocketAndOnlyOnce)
