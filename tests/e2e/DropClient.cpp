@@ -139,21 +139,16 @@ protected:
             return;
         event->setDropAction(Qt::CopyAction);
         event->accept();
-        if (!m_overLogged) {
-            m_overLogged = true;
-            m_log.write(QStringLiteral("drag-over"));
-        }
+        // Every move is logged: a source sends the next position only once
+        // it has the answer to the last, so a second one means the source
+        // knows the drop would be taken.
+        m_log.write(QStringLiteral("drag-over"));
     }
 
-    void dragLeaveEvent(QDragLeaveEvent *) override
-    {
-        m_overLogged = false;
-        m_log.write(QStringLiteral("drag-leave"));
-    }
+    void dragLeaveEvent(QDragLeaveEvent *) override { m_log.write(QStringLiteral("drag-leave")); }
 
     void dropEvent(QDropEvent *event) override
     {
-        m_overLogged = false;
         const QByteArray uris = event->mimeData()->data(QString::fromLatin1(uriListType));
         event->setDropAction(Qt::CopyAction);
         event->accept();
@@ -183,7 +178,6 @@ private:
     QPoint m_pressPosition;
     bool m_pressed = false;
     bool m_announced = false;
-    bool m_overLogged = false;
 };
 
 } // namespace

@@ -125,6 +125,23 @@ class App:
         return [w for w in snapshot.get("widgets", [])
                 if all(w.get(key) == value for key, value in match.items())]
 
+    def items(self, url, snapshot=None):
+        """The listing's (or sidebar's) visible items that show the URL."""
+        return [w for w in self.widgets(snapshot, url=url) if w["class"] != "DropHighlight"]
+
+    def drop_highlight(self, url, snapshot=None):
+        """The drop highlight over the item of the URL: its ring shows once a
+        resting drag made the item the drop's destination."""
+        found = self.widgets(snapshot, url=url, **{"class": "DropHighlight"})
+        return found[0] if found else None
+
+    def wait_item(self, what, url, timeout=10):
+        def probe():
+            found = self.items(url)
+            return (found[0] if found else None), f"no visible item of {url}"
+
+        return self.scenario.wait(what, probe, timeout=timeout)
+
     def wait_widget(self, what, timeout=10, **match):
         def probe():
             found = self.widgets(**match)

@@ -38,7 +38,7 @@ def run(s):
     expect_browser_at(s, app, folder_url(photos), selection=file_url(photo))
     s.check(app.describe()["pid"] == pid, "the running instance took the path")
     s.wait("the file's item to show in the listing",
-           lambda: (app.widgets(url=file_url(photo)), app.widgets(**{"class": "DragHostView"})))
+           lambda: (app.items(file_url(photo)), "not shown"))
 
     s.step("while it runs, quaddle <folder> goes to the folder")
     run_tool(s, projects)
