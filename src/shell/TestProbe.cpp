@@ -1,6 +1,8 @@
 #include "TestProbe.h"
 
 #include "BrowserState.h"
+#include "RootView.h"
+#include "ToastCard.h"
 #include "ToastCenter.h"
 #include "dragdrop/DragHostView.h"
 #include "dragdrop/DropHighlight.h"
@@ -205,6 +207,17 @@ QJsonObject TestProbe::describe() const
             entry.insert(QStringLiteral("fill"), highlight->fillOpacity());
             if (auto *item = qobject_cast<DragHostView *>(widget->parentWidget()))
                 entry.insert(QStringLiteral("url"), urlValue(item->url()));
+            widgets.append(entry);
+        } else if (auto *root = qobject_cast<RootView *>(widget)) {
+            QJsonObject entry = describeWidget(widget);
+            entry.insert(QStringLiteral("mini"), root->isShowingMini());
+            entry.insert(QStringLiteral("crossFading"), root->isCrossFading());
+            widgets.append(entry);
+        } else if (auto *card = qobject_cast<ToastCard *>(widget)) {
+            QJsonObject entry = describeWidget(widget);
+            entry.insert(QStringLiteral("presence"), card->presence());
+            entry.insert(QStringLiteral("text"),
+                         card->toast() ? card->toast()->message : QString());
             widgets.append(entry);
         } else if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
             for (int i = 0; i < tabs->count(); ++i) {

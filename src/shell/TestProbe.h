@@ -38,8 +38,10 @@ public:
     /// - "windows": every top-level widget with its X window id, class,
     ///   title, geometry, visibility and whether it is one of the browser's;
     /// - "widgets": the visible buttons, text fields, items (with their URL),
-    ///   drop highlights (with their levels, and their item's URL) and
-    ///   shortcut recorders, with their rectangles on the screen.
+    ///   drop highlights (with their levels, and their item's URL), root
+    ///   views (mini or full, cross-fading or not), toast cards (with how far
+    ///   they have come in) and shortcut recorders, with their rectangles on
+    ///   the screen.
     QJsonObject describe() const;
 
 protected:

@@ -1,8 +1,13 @@
 #include "TestProbe.h"
+#include "AppSettings.h"
 #include "BrowserState.h"
+#include "DirectoryWatcher.h"
 #include "PickerPanel.h"
+#include "RootView.h"
 #include "ScopedEnvironmentVariable.h"
+#include "ShellServices.h"
 #include "TestDir.h"
+#include "ToastCard.h"
 #include "ToastCenter.h"
 #include "dragdrop/DragHostView.h"
 #include "dragdrop/DropHighlight.h"
@@ -88,6 +93,16 @@ TEST(TestProbe, AnswersWithTheBrowserStateTheToastsAndWhereTheControlsAre)
     layout->addWidget(item);
     auto *highlight = new DropHighlight(item);
     highlight->setOpacities(1.0, 0.15);
+    auto *card = new ToastCard;
+    card->setObjectName(QStringLiteral("standalone"));
+    card->setToast(ToastCenter::shared().current());
+    card->setPresence(0.5);
+    card->setMinimumSize(ToastCard::cardWidth, ToastCard::cardHeight);
+    layout->addWidget(card);
+    const ShellServices services;
+    auto *root = new RootView(BrowserState::shared(), DirectoryWatcher::shared(),
+                              AppSettings::shared(), services);
+    layout->addWidget(root);
     auto *hiddenItem = new DragHostView;
     hiddenItem->setUrl(folder);
     layout->addWidget(hiddenItem);
@@ -121,6 +136,17 @@ TEST(TestProbe, AnswersWithTheBrowserStateTheToastsAndWhereTheControlsAre)
     EXPECT_EQ(highlightEntry.value(QStringLiteral("url")).toString(), file.toString());
     EXPECT_EQ(highlightEntry.value(QStringLiteral("ring")).toDouble(), 1.0);
     EXPECT_EQ(highlightEntry.value(QStringLiteral("fill")).toDouble(), 0.15);
+    // The root view's overlay has cards of its own.
+    const QJsonObject cardEntry
+            = widgetWith(snapshot, QStringLiteral("name"), QStringLiteral("standalone"),
+                         QStringLiteral("ToastCard"));
+    EXPECT_EQ(cardEntry.value(QStringLiteral("text")).toString(), QStringLiteral("Copied 2 items"));
+    EXPECT_EQ(cardEntry.value(QStringLiteral("presence")).toDouble(), 0.5);
+    const QJsonObject rootEntry
+            = widgetWith(snapshot, QStringLiteral("class"), QStringLiteral("RootView"));
+    EXPECT_EQ(rootEntry.value(QStringLiteral("mini")).toBool(), root->isShowingMini());
+    EXPECT_FALSE(rootEntry.value(QStringLiteral("crossFading")).toBool());
+    EXPECT_EQ(rootEntry.value(QStringLiteral("rect")).toArray(), rectOf(*root));
     // Only what is on screen is reported: a hidden item could not be reached.
     EXPECT_TRUE(widgetWith(snapshot, QStringLiteral("url"), folder.toString()).isEmpty());
 
