@@ -125,6 +125,17 @@ class App:
         return [w for w in snapshot.get("widgets", [])
                 if all(w.get(key) == value for key, value in match.items())]
 
+    def root_view(self, window_id, snapshot=None):
+        """The browser's root view in the host window: whether it shows the
+        mini browser, and whether it is cross-fading between the two."""
+        found = self.widgets(snapshot, window=str(window_id), **{"class": "RootView"})
+        return found[0] if found else None
+
+    def toast_card(self, text, snapshot=None):
+        """The toast card showing the text, with how far it has come in."""
+        found = self.widgets(snapshot, text=text, **{"class": "ToastCard"})
+        return found[0] if found else None
+
     def items(self, url, snapshot=None):
         """The listing's (or sidebar's) visible items that show the URL."""
         return [w for w in self.widgets(snapshot, url=url) if w["class"] != "DropHighlight"]

@@ -64,6 +64,10 @@ def run(s):
     s.check(moved.read_text() == "to be filed\n", "the moved file is whole")
     toast = s.wait("the toast", lambda: (new_toasts(app, toasts), app.describe()["toasts"]))
     s.check(toast == [f"Moved {incoming.name} to Archive"], "the toast says what happened", toast)
+    card = s.wait("the toast card to have come in",
+                  lambda: (lambda c: (c if c and c["presence"] >= 1 else None, c))(
+                      app.toast_card(toast[0])))
+    s.check(card["window"] == str(panel.window_id), "the toast shows over the browser", card)
     s.screenshot("drop-toast")
 
 
