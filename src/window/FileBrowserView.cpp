@@ -17,6 +17,7 @@
 #include "Sidebar.h"
 #include "SmartFolders.h"
 #include "WindowColors.h"
+#include "WindowFonts.h"
 #include "core/Log.h"
 #include "rules/ListingRules.h"
 #include "settings/UserDefaults.h"
@@ -176,9 +177,7 @@ QWidget *FileBrowserView::makeStrip()
     row->addWidget(m_goToButton);
 
     m_count = new QLabel(strip);
-    QFont caption = m_count->font();
-    caption.setPointSizeF(kCountSize);
-    m_count->setFont(caption);
+    m_count->setFont(WindowFonts::sized(m_count->font(), kCountSize));
     QPalette secondary = m_count->palette();
     secondary.setColor(QPalette::WindowText, WindowColors::secondary(secondary));
     m_count->setPalette(secondary);

@@ -3,6 +3,7 @@
 #include "SidebarTexts.h"
 #include "SymbolImage.h"
 #include "WindowColors.h"
+#include "WindowFonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,9 +16,7 @@ QPushButton *plainButton(const QString &title, const QColor &colour, QWidget *pa
 {
     auto *button = new QPushButton(title, parent);
     button->setFlat(true);
-    QFont font = button->font();
-    font.setPointSizeF(FullDiskAccessFooter::kTextSize);
-    button->setFont(font);
+    button->setFont(WindowFonts::sized(button->font(), FullDiskAccessFooter::kTextSize));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0; "
                                          "text-align: left; }")
@@ -42,10 +41,7 @@ FullDiskAccessFooter::FullDiskAccessFooter(std::function<void()> onOpenSettings,
     symbol->setPixmap(SymbolImage::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 10,
                                           QColor(255, 149, 0), devicePixelRatioF()));
     m_warning = new QLabel(SidebarTexts::accessNeeded(), this);
-    QFont font = m_warning->font();
-    font.setPointSizeF(kTextSize);
-    font.setWeight(QFont::Medium);
-    m_warning->setFont(font);
+    m_warning->setFont(WindowFonts::sized(m_warning->font(), kTextSize, QFont::Medium));
     warningRow->addWidget(symbol);
     warningRow->addWidget(m_warning);
     warningRow->addStretch(1);

@@ -1,6 +1,7 @@
 #include "GoToSuggestionRow.h"
 
 #include "WindowColors.h"
+#include "WindowFonts.h"
 #include "core/FileURL.h"
 #include "views/SymbolPainter.h"
 
@@ -31,9 +32,7 @@ void GoToSuggestionRow::setHighlighted(bool highlighted)
 
 QFont GoToSuggestionRow::textFont() const
 {
-    QFont font = this->font();
-    font.setPointSizeF(kTextSize);
-    return font;
+    return WindowFonts::sized(font(), kTextSize);
 }
 
 QSize GoToSuggestionRow::sizeHint() const

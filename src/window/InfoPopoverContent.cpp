@@ -6,6 +6,7 @@
 #include "MiniThumbnail.h"
 #include "QuickLookCoordinator.h"
 #include "TruncatedLabel.h"
+#include "WindowFonts.h"
 #include "core/FileURL.h"
 #include "core/Log.h"
 #include "desktop/Workspace.h"
@@ -36,10 +37,7 @@ InfoPopoverContent::InfoPopoverContent(const QUrl &url, QWidget *parent)
     column->addWidget(m_host, 0, Qt::AlignLeft);
 
     m_name = new TruncatedLabel(kMaximumLines, this);
-    QFont nameFont = m_name->font();
-    nameFont.setPointSizeF(kNameSize);
-    nameFont.setWeight(QFont::DemiBold);
-    m_name->setFont(nameFont);
+    m_name->setFont(WindowFonts::sized(m_name->font(), kNameSize, QFont::DemiBold));
     m_name->setText(platform::FileURL::lastPathComponent(url));
     column->addWidget(m_name);
 

@@ -7,6 +7,7 @@
 #include "ThumbnailView.h"
 #include "TruncatedLabel.h"
 #include "WindowColors.h"
+#include "WindowFonts.h"
 #include "core/FileURL.h"
 #include "core/Log.h"
 #include "desktop/Workspace.h"
@@ -43,9 +44,7 @@ InspectorPane::InspectorPane(QWidget *parent)
     layout->setSpacing(0);
 
     m_noSelection = new QLabel(QStringLiteral("No Selection"), this);
-    QFont small = m_noSelection->font();
-    small.setPointSizeF(kFactSize);
-    m_noSelection->setFont(small);
+    m_noSelection->setFont(WindowFonts::sized(m_noSelection->font(), kFactSize));
     m_noSelection->setAlignment(Qt::AlignCenter);
     QPalette secondary = m_noSelection->palette();
     secondary.setColor(QPalette::WindowText, WindowColors::secondary(secondary));
@@ -67,10 +66,7 @@ InspectorPane::InspectorPane(QWidget *parent)
     column->addWidget(m_thumbnailHost);
 
     m_name = new TruncatedLabel(kMaximumLines, content);
-    QFont nameFont = m_name->font();
-    nameFont.setPointSizeF(kNameSize);
-    nameFont.setWeight(QFont::DemiBold);
-    m_name->setFont(nameFont);
+    m_name->setFont(WindowFonts::sized(m_name->font(), kNameSize, QFont::DemiBold));
     column->addWidget(m_name);
 
     m_facts = new QVBoxLayout;

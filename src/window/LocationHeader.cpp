@@ -4,22 +4,12 @@
 #include "SymbolImage.h"
 #include "TruncatedLabel.h"
 #include "WindowColors.h"
+#include "WindowFonts.h"
 #include "core/FileURL.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-
-namespace {
-
-QFont sized(QFont font, int points, QFont::Weight weight = QFont::Normal)
-{
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
-}
-
-} // namespace
 
 LocationHeader::LocationHeader(QWidget *parent)
     : QWidget(parent)
@@ -29,14 +19,14 @@ LocationHeader::LocationHeader(QWidget *parent)
     row->setSpacing(kSpacing);
     m_icon = new QLabel(this);
     m_title = new QLabel(this);
-    m_title->setFont(sized(font(), kTitleSize));
+    m_title->setFont(WindowFonts::sized(font(), kTitleSize));
     m_title->setTextFormat(Qt::PlainText);
     QPalette secondary = m_title->palette();
     secondary.setColor(QPalette::WindowText, WindowColors::secondary(secondary));
     m_title->setPalette(secondary);
     m_chevron = new QLabel(this);
     m_selection = new TruncatedLabel(1, this);
-    m_selection->setFont(sized(font(), kTitleSize));
+    m_selection->setFont(WindowFonts::sized(font(), kTitleSize));
     m_selection->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->addWidget(m_icon);
     row->addWidget(m_title);

@@ -2,6 +2,7 @@
 
 #include "TruncatedLabel.h"
 #include "WindowColors.h"
+#include "WindowFonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,8 +10,7 @@
 MetadataRow::MetadataRow(const QString &label, const QString &value, QWidget *parent)
     : QWidget(parent)
 {
-    QFont font = this->font();
-    font.setPointSizeF(kTextSize);
+    const QFont font = WindowFonts::sized(this->font(), kTextSize);
     m_label = new QLabel(label, this);
     m_label->setFont(font);
     m_label->setFixedWidth(kLabelWidth);

@@ -11,6 +11,7 @@
 #include "SymbolImage.h"
 #include "TruncatedLabel.h"
 #include "WindowColors.h"
+#include "WindowFonts.h"
 #include "core/FileURL.h"
 #include "events/KeyEvent.h"
 #include "rules/ArrowKeyNav.h"
@@ -28,13 +29,6 @@
 using platform::FileURL;
 
 namespace {
-
-QFont sized(QFont font, int points, QFont::Weight weight = QFont::Normal)
-{
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
-}
 
 QLabel *symbolLabel(QWidget *parent)
 {
@@ -132,7 +126,7 @@ QWidget *MiniBrowserView::makeHeader()
     icon->setObjectName(QStringLiteral("symbol"));
     auto *title = new TruncatedLabel(1, m_location);
     title->setObjectName(QStringLiteral("title"));
-    title->setFont(sized(font(), kLocationTitleSize, QFont::Medium));
+    title->setFont(WindowFonts::sized(font(), kLocationTitleSize, QFont::Medium));
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *chevron = symbolLabel(m_location);
     setSymbol(chevron, QStringLiteral("chevron.down"), kLocationChevronSize,
@@ -154,7 +148,7 @@ QWidget *MiniBrowserView::makeHeader()
     smart->setSpacing(kLocationSpacing);
     m_smartFolderIcon = symbolLabel(m_smartFolder);
     m_smartFolderTitle = new QLabel(m_smartFolder);
-    m_smartFolderTitle->setFont(sized(font(), kLocationTitleSize, QFont::Medium));
+    m_smartFolderTitle->setFont(WindowFonts::sized(font(), kLocationTitleSize, QFont::Medium));
     m_smartFolderTitle->setTextFormat(Qt::PlainText);
     smart->addWidget(m_smartFolderIcon);
     smart->addWidget(m_smartFolderTitle, 1);

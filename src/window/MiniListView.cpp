@@ -3,6 +3,7 @@
 #include "BrowserState.h"
 #include "MiniRow.h"
 #include "WindowColors.h"
+#include "WindowFonts.h"
 #include "dragdrop/FileDropModifier.h"
 #include "rules/ListingRules.h"
 
@@ -13,9 +14,7 @@ MiniListView::MiniListView(BrowserState &state, QWidget *parent)
     , m_state(&state)
 {
     m_empty = new QLabel(QStringLiteral("Empty folder"), viewport());
-    QFont font = m_empty->font();
-    font.setPointSizeF(kEmptyTextSize);
-    m_empty->setFont(font);
+    m_empty->setFont(WindowFonts::sized(m_empty->font(), kEmptyTextSize));
     QPalette secondary = m_empty->palette();
     secondary.setColor(QPalette::WindowText, WindowColors::secondary(secondary));
     m_empty->setPalette(secondary);

@@ -2,6 +2,7 @@
 
 #include "InfoButton.h"
 #include "WindowColors.h"
+#include "WindowFonts.h"
 #include "core/FileURL.h"
 #include "desktop/Workspace.h"
 #include "dragdrop/FileDragHost.h"
@@ -42,11 +43,9 @@ const RowContent::Style &MiniRow::style()
         RowContent::Style s;
         s.iconSize = kIconSize;
         s.spacing = kSpacing;
-        s.font = QApplication::font();
-        s.font.setPointSizeF(kNameSize);
+        s.font = WindowFonts::sized(QApplication::font(), kNameSize);
         s.insets = QMargins(kLeadingInset, kVerticalInset, 0, kVerticalInset);
-        s.chevronFont = QApplication::font();
-        s.chevronFont.setPointSizeF(kChevronSize);
+        s.chevronFont = WindowFonts::sized(QApplication::font(), kChevronSize);
         s.chevronOpacity = kChevronOpacity;
         s.selectedChevronOpacity = kSelectedChevronOpacity;
         return s;

@@ -3,6 +3,7 @@
 #include "AutoSelectingTextField.h"
 #include "NewFolderCoordinator.h"
 #include "WindowColors.h"
+#include "WindowFonts.h"
 #include "core/FileURL.h"
 
 #include <QAction>
@@ -54,16 +55,11 @@ NewFolderPrompt::NewFolderPrompt(NewFolderCoordinator &coordinator, QWidget *par
     column->setContentsMargins(kInset, kInset, kInset, kInset);
     column->setSpacing(kSpacing);
     m_title = new QLabel(QStringLiteral("New Folder"), m_card);
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(13);
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
+    m_title->setFont(WindowFonts::sized(m_title->font(), 13, QFont::DemiBold));
     column->addWidget(m_title);
 
     m_message = new QLabel(m_card);
-    QFont messageFont = m_message->font();
-    messageFont.setPointSizeF(12);
-    m_message->setFont(messageFont);
+    m_message->setFont(WindowFonts::sized(m_message->font(), 12));
     m_message->setWordWrap(true);
     m_message->setTextFormat(Qt::PlainText);
     QPalette secondary = m_message->palette();

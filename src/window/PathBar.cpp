@@ -1,6 +1,7 @@
 #include "PathBar.h"
 
 #include "WindowColors.h"
+#include "WindowFonts.h"
 #include "core/FileURL.h"
 #include "desktop/DesktopNames.h"
 #include "desktop/Symbols.h"
@@ -82,9 +83,7 @@ void PathBar::setOnNavigate(std::function<void(const QUrl &)> onNavigate)
 
 QFont PathBar::titleFont() const
 {
-    QFont font = this->font();
-    font.setPointSizeF(kTitleSize);
-    return font;
+    return WindowFonts::sized(font(), kTitleSize);
 }
 
 int PathBar::fullWidth(int index) const

@@ -8,6 +8,7 @@
 #include "SidebarTexts.h"
 #include "SyncSuggestionBanner.h"
 #include "WindowColors.h"
+#include "WindowFonts.h"
 #include "core/FileURL.h"
 #include "core/Log.h"
 #include "desktop/Alert.h"
@@ -33,10 +34,7 @@ namespace {
 QLabel *sectionHeader(const QString &title, QWidget *parent)
 {
     auto *header = new QLabel(title, parent);
-    QFont font = header->font();
-    font.setPointSizeF(Sidebar::kHeaderSize);
-    font.setWeight(QFont::DemiBold);
-    header->setFont(font);
+    header->setFont(WindowFonts::sized(header->font(), Sidebar::kHeaderSize, QFont::DemiBold));
     QPalette palette = header->palette();
     palette.setColor(QPalette::WindowText, WindowColors::secondary(palette));
     header->setPalette(palette);

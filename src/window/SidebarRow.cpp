@@ -2,6 +2,7 @@
 
 #include "SymbolImage.h"
 #include "WindowColors.h"
+#include "WindowFonts.h"
 #include "dragdrop/SpringLoadModifier.h"
 
 #include <QContextMenuEvent>
@@ -26,9 +27,7 @@ SidebarRow::SidebarRow(const SidebarItem &item, std::function<void()> onOpen,
     m_icon->setAlignment(Qt::AlignCenter);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_title = new QLabel(item.title, this);
-    QFont font = m_title->font();
-    font.setPointSizeF(kTitleSize);
-    m_title->setFont(font);
+    m_title->setFont(WindowFonts::sized(m_title->font(), kTitleSize));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
