@@ -3,14 +3,17 @@
 where the loader's two roads cross.
 
 Usage: DirectoryLoaderBench --benchmark_out=run.json --benchmark_out_format=json
-       bench/floor_ratios.py run.json [more runs.json ...] [--against base.json ...]
+       bench/floor_ratios.py [--cpu] run.json [more runs.json ...] [--against base.json ...]
 
 "floor" is a bare directory read with one statx per item on one thread,
 "floorParallel" the same statx calls spread over as many threads as a
 parallel listing uses. With several runs, each median is the median of the
 runs' medians, and the spread of the runs is shown. With --against, every
 row is also shown as a multiple of the same row in the other runs (another
-build of the same benchmark, interleaved with these).
+build of the same benchmark, interleaved with these). With --cpu, the main
+thread's processor time is compared instead of the wall-clock time: steadier
+on a busy machine, but blind to the time spent on other threads, so use it
+only where every run is single-threaded (under taskset -c 0, for example).
 """
 import json
 import statistics
@@ -19,13 +22,13 @@ import sys
 SORT_KEYS = ["name", "dateModified", "dateAdded", "size", "kind"]
 
 
-def medians_of(paths):
+def medians_of(paths, field):
     runs = {}
     for path in paths:
         for row in json.load(open(path))["benchmarks"]:
             if row.get("aggregate_name") == "median":
                 name = row["run_name"].split("/repeats")[0]
-                runs.setdefault(name, []).append(row["real_time"])
+                runs.setdefault(name, []).append(row[field])
     return {name: (statistics.median(times), min(times), max(times))
             for name, times in runs.items()}
 
@@ -40,10 +43,14 @@ def show(label, value, floors, before=None):
 
 
 def main(arguments):
+    field = "real_time"
+    if arguments and arguments[0] == "--cpu":
+        field = "cpu_time"
+        arguments = arguments[1:]
     paths = arguments[:arguments.index("--against")] if "--against" in arguments else arguments
     against = arguments[len(paths) + 1:]
-    medians = medians_of(paths)
-    before = medians_of(against) if against else {}
+    medians = medians_of(paths, field)
+    before = medians_of(against, field) if against else {}
     sizes = sorted({int(name.split("/")[1]) for name in medians if name.startswith("floor/")})
     for size in sizes:
         floors = [(name, medians[f"{name}/{size}"])

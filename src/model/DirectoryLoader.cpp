@@ -43,7 +43,11 @@ struct Listed
     // Without its URL when read from a folder: that is made last, in the
     // list's order.
     FileEntry entry;
-    QString name;
+    // The name, in its batch's buffer of names, which no longer moves once
+    // the batch is complete; nameData is set then.
+    quint32 nameOffset{ 0 };
+    quint32 nameLength{ 0 };
+    const QChar *nameData{ nullptr };
     // The name key's first sixteen bytes, big-endian: most comparisons end
     // here. Sixteen, because names in large folders often share a long stem.
     quint64 namePrefix[2]{ 0, 0 };
@@ -59,18 +63,31 @@ struct Listed
 struct Batch
 {
     std::vector<Listed> items;
+    // The names and their collation keys, one after another: one buffer
+    // each instead of an allocation per name.
+    QString names;
     QByteArray keys;
     // The distinct kinds, an absent one as the empty text, numbered in the
     // order met; for the sort by kind only.
     QHash<QString, qint64> kindNumbers;
     std::unique_ptr<LocalizedCollator> collator;
 
-    void append(FileEntry &&entry, QString &&name, SortKey sortKey,
+    void reserve(qsizetype count)
+    {
+        items.reserve(size_t(count));
+        names.reserve(count * 24);
+        keys.reserve(count * 24);
+    }
+
+    void append(FileEntry &&entry, const QString &name, SortKey sortKey,
                 const LocalizedCollator &original)
     {
         if (!collator)
             collator = std::make_unique<LocalizedCollator>(original);
         Listed &listed = items.emplace_back();
+        listed.nameOffset = quint32(names.size());
+        listed.nameLength = quint32(name.size());
+        names += name;
         // Offsets into the key buffer are 32 bits wide: a batch's names
         // would need gigabytes to overflow them.
         listed.keyOffset = quint32(keys.size());
@@ -101,7 +118,6 @@ struct Batch
         }
         }
         listed.entry = std::move(entry);
-        listed.name = std::move(name);
     }
 };
 
@@ -186,6 +202,11 @@ private:
 // Moves a listed item's entry into the list, finishing it on the way.
 using Finish = std::function<void(Listed &listed, FileEntry &out)>;
 
+QStringView nameOf(const Listed &listed)
+{
+    return QStringView(listed.nameData, listed.nameLength);
+}
+
 // The entries of all batches, which hold them in listing order, in the order
 // of the sort key, each moved into the list by a Finish that `finisher` makes
 // for each range of the list, on the thread that fills the range. The sort is stable: entries that
@@ -214,7 +235,9 @@ QList<FileEntry> sortedEntries(std::vector<Batch> &batches, SortKey sortKey, boo
         for (auto b = first; b < last; ++b) {
             auto &batch = batches[b];
             const char *keys = batch.keys.constData();
+            const QChar *names = batch.names.constData();
             for (auto &listed : batch.items) {
+                listed.nameData = names + listed.nameOffset;
                 Row row;
                 row.namePrefix[0] = listed.namePrefix[0];
                 row.namePrefix[1] = listed.namePrefix[1];
@@ -263,7 +286,7 @@ QList<FileEntry> sortedEntries(std::vector<Batch> &batches, SortKey sortKey, boo
             if (i + prefetchDistance < end)
                 __builtin_prefetch(rows[size_t(i + prefetchDistance)].listed);
             if (i + prefetchDistance / 2 < end)
-                __builtin_prefetch(rows[size_t(i + prefetchDistance / 2)].listed->name.constData());
+                __builtin_prefetch(rows[size_t(i + prefetchDistance / 2)].listed->nameData);
             finish(*rows[size_t(i)].listed, out[i]);
         }
     });
@@ -313,9 +336,10 @@ QList<FileEntry> DirectoryLoader::sorted(QList<FileEntry> entries, SortKey sortK
     FileEntry *items = entries.data();
     BackgroundWork::parallelFor(split.batches, split.threads, [&](qsizetype b) {
         const auto end = std::min(entries.size(), (b + 1) * split.batchSize);
+        batches[size_t(b)].reserve(end - b * split.batchSize);
         for (auto i = b * split.batchSize; i < end; ++i) {
-            auto name = nameOf(items[i].url);
-            batches[size_t(b)].append(std::move(items[i]), std::move(name), sortKey, collator);
+            const auto name = nameOf(items[i].url);
+            batches[size_t(b)].append(std::move(items[i]), name, sortKey, collator);
         }
     });
     return sortedEntries(batches, sortKey, ascending, collator, split, [] {
@@ -351,7 +375,7 @@ QList<FileEntry> DirectoryLoader::load(const QUrl &url, const QString &filter, S
             url,
             FileSystem::ListingOption::skipsHiddenFiles | FileSystem::ListingOption::skipsItemURLs,
             includes, [&](Batch &batch, FileSystem::Item &&item) {
-                batch.append(entryFrom(item), std::move(item.name), sortKey, collator);
+                batch.append(entryFrom(item), item.name, sortKey, collator);
             });
     // An unreadable folder shows as an empty one, whatever the reason.
     if (!batches)
@@ -365,7 +389,7 @@ QList<FileEntry> DirectoryLoader::load(const QUrl &url, const QString &filter, S
                 // A maker of URLs for each thread.
                 return [own = FileSystem::ItemURLs(urls)](Listed &listed, FileEntry &out) {
                     out = std::move(listed.entry);
-                    out.url = own.url(listed.name, out.isDirectory);
+                    out.url = own.url(nameOf(listed), out.isDirectory);
                 };
             });
 }

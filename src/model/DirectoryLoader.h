@@ -9,6 +9,8 @@
 
 /// Turns a folder into the filtered, sorted list of items that every listing
 /// shows. Synchronous and without a cache: views call it at every evaluation.
+/// A large folder is read and sorted on several threads of the background
+/// pool, which the call waits for; the list is the same as on one thread.
 class DirectoryLoader
 {
 public:

@@ -293,7 +293,7 @@ FileSystem::ItemURLs::ItemURLs(const ItemURLs &other)
     , m_basePath(m_base.path().replace(u'%', QLatin1String("%25")))
 {}
 
-QUrl FileSystem::ItemURLs::url(const QString &name, bool isDirectory) const
+QUrl FileSystem::ItemURLs::url(QStringView name, bool isDirectory) const
 {
     // Setting the path of a copy of the folder's URL in the tolerant mode,
     // after escaping "%", is exactly what fromLocalFile does, at a third of
@@ -301,7 +301,10 @@ QUrl FileSystem::ItemURLs::url(const QString &name, bool isDirectory) const
     QString path;
     path.reserve(m_basePath.size() + name.size() + 4);
     path += m_basePath;
-    path += name.contains(u'%') ? QString(name).replace(u'%', QLatin1String("%25")) : name;
+    if (name.contains(u'%'))
+        path += name.toString().replace(u'%', QLatin1String("%25"));
+    else
+        path += name;
     if (isDirectory)
         path += u'/';
     QUrl url = m_base;
@@ -429,7 +432,7 @@ Status FileSystem::visitContents(const QUrl &folder, ListingOptions options,
             hidden = hiddenNames(statusFd.get());
         if (count == 0)
             return Status::success();
-        const auto visit = startBatch(0);
+        const auto visit = startBatch(0, count);
         TypeDescriptions::Memo descriptions;
         for (const auto &batch : first)
             readNames(*batch, visit, descriptions, urls);
@@ -470,7 +473,8 @@ Status FileSystem::visitContents(const QUrl &folder, ListingOptions options,
             // reference counts.
             TypeDescriptions::Memo descriptions;
             const ItemURLs itemURLs(urls);
-            readNames(*batch, startBatch(batch->index), descriptions, itemURLs);
+            readNames(*batch, startBatch(batch->index, qsizetype(batch->ranges.size())),
+                      descriptions, itemURLs);
         }
     });
     return stream.status();

@@ -82,7 +82,7 @@ public:
         ItemURLs(const ItemURLs &other);
         ItemURLs &operator=(const ItemURLs &) = delete;
 
-        QUrl url(const QString &name, bool isDirectory) const;
+        QUrl url(QStringView name, bool isDirectory) const;
         /// The folder's local path, with a trailing slash.
         const QString &folderPath() const { return m_folderPath; }
 
@@ -102,7 +102,8 @@ public:
 
     /// The same listing gathered in batches of consecutive items, each batch
     /// into a Batch of its own by `add`, the batches in listing order and the
-    /// items of each added in listing order. A folder of at least the
+    /// items of each added in listing order; a Batch with a reserve() is
+    /// told how many names its batch has. A folder of at least the
     /// spread's threshold of names is read on several threads at once: one
     /// reads the names while the others read their status a batch at a time,
     /// so `add` and the name filter must be safe to call concurrently for
@@ -116,8 +117,11 @@ public:
         std::mutex mutex;
         std::vector<std::unique_ptr<Batch>> batches;
         const auto read = visitContents(
-                folder, options, includes, [&](qsizetype index) -> std::function<void(Item &&)> {
+                folder, options, includes,
+                [&](qsizetype index, qsizetype names) -> std::function<void(Item &&)> {
                     auto *batch = new Batch;
+                    if constexpr (requires { batch->reserve(names); })
+                        batch->reserve(names);
                     {
                         std::lock_guard lock(mutex);
                         if (batches.size() <= size_t(index))
@@ -139,8 +143,9 @@ public:
     struct Spread
     {
         /// The fewest names for which a folder is read on several threads:
-        /// below it, starting threads would cost more than they save.
-        qsizetype threshold{ 2'000 };
+        /// below about a thousand, waking the threads costs more than they
+        /// save (DirectoryLoaderBench's loadSingle and loadParallel).
+        qsizetype threshold{ 1'000 };
         /// The names in a batch of such a read, at first: a large folder's
         /// batches grow to eight times as many.
         qsizetype batch{ 128 };
@@ -166,9 +171,10 @@ public:
     static Result<ResourceValues> resourceValues(const QUrl &url);
 
 private:
-    // Starts a batch, by its number, on the thread that reads it; the
-    // function it returns is then handed the batch's items.
-    using BatchStart = std::function<std::function<void(Item &&)>(qsizetype batch)>;
+    // Starts a batch of so many names, by its number, on the thread that
+    // reads it; the function it returns is then handed the batch's items.
+    using BatchStart
+            = std::function<std::function<void(Item &&)>(qsizetype batch, qsizetype names)>;
     static Status visitContents(const QUrl &folder, ListingOptions options,
                                 const NameFilter &includes, const BatchStart &startBatch);
     static int parallelThreads();
