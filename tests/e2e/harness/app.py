@@ -44,6 +44,7 @@ class App:
         self.scenario = scenario
         self.name = name
         self.socket_path = probe_socket(scenario)
+        scenario.apps.append(self)
         if process is not None:
             self.process = process
             return

@@ -35,6 +35,7 @@ class Scenario:
         self.desktop = Desktop(self.artifacts, self.log)
         self.x = None
         self._clients = 0
+        self.apps = []  # every application started, for the failure report
 
     # Steps ------------------------------------------------------------------
 
@@ -61,14 +62,15 @@ class Scenario:
             shutil.copyfile(path, self.screenshots / f"{name}.png")
         return path
 
-    def drag(self, start, end, started, accepted, what="the drop target to accept the drag"):
+    def drag(self, start, end, started, accepted, what="the drop target to accept the drag",
+             via=()):
         """A real drag with the mouse: press at start, move past the drag
         distance until the source says its drag began (started()), move to
         end in steps, and hold there, moving a pixel to and fro so that the
         source keeps asking, until accepted() says the target takes the
-        drop; then release."""
+        drop; then release. Each stop of `via`, a (point, condition, what),
+        is visited on the way and held until its condition holds."""
         x0, y0 = start
-        x1, y1 = end
         self.x.move_mouse(x0, y0)
         self.x.mouse_down()
         offset = [0]
@@ -79,19 +81,39 @@ class Scenario:
             return started()
 
         self.wait("the drag to start", nudge_from_start)
+        for point, condition, stop in [*via, (end, accepted, what)]:
+            self._drag_to(point)
+            self._hold(point, condition, stop)
+        self.x.mouse_up()
+
+    def press_and_drag(self, start, end, arrived, what):
+        """A press at start and a drag to end, held there, a pixel to and
+        fro, until arrived() says what the drag did got there (a window the
+        window manager moves or resizes follows only the motions that come
+        after it took over); then the release."""
+        self.x.move_mouse(*start)
+        self.x.mouse_down()
+        self._drag_to(end)
+        self._hold(end, arrived, what)
+        self.x.mouse_up()
+
+    def _drag_to(self, point):
         sx, sy = self.x.mouse_position()
+        x1, y1 = point
         steps = 12
         for i in range(1, steps + 1):
             self.x.nudge_mouse(sx + (x1 - sx) * i // steps, sy + (y1 - sy) * i // steps)
+
+    def _hold(self, point, condition, what):
+        x1, y1 = point
         wiggle = [0]
 
-        def hold_over_target():
+        def hold():
             wiggle[0] = 1 - wiggle[0]
             self.x.nudge_mouse(x1 + wiggle[0], y1)
-            return accepted()
+            return condition()
 
-        self.wait(what, hold_over_target)
-        self.x.mouse_up()
+        self.wait(what, hold)
 
     def drop_client(self, geometry, drag=None):
         self._clients += 1
@@ -135,6 +157,19 @@ class Scenario:
                     self.log.note(f"  {'  ' * w.depth}{w.describe()} {viewable}")
         except Exception as error:
             self.log.note(f"(the report itself failed: {error})")
+        for app in self.apps:
+            snapshot = app.describe()
+            if snapshot is None:
+                self.log.note(f"{app.name}'s probe does not answer")
+                continue
+            self.log.note(f"{app.name}'s probe at the failure:")
+            for w in snapshot.get("windows", []):
+                if w["visible"]:
+                    self.log.note(f"  window {w['class']} {w['title']!r} id {w['id']} "
+                                  f"{w['geometry']}{' active' if w['active'] else ''}")
+            for key in ("state", "menus", "toasts", "dragging", "browserShows",
+                        "browserHides"):
+                self.log.note(f"  {key}: {snapshot.get(key)}")
         for child in self.desktop.children:
             text = child.output().strip()
             if text:

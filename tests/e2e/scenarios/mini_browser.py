@@ -50,18 +50,11 @@ def resize_right_edge(s, panel, to_width, expect=None):
     expect = expect if expect is not None else to_width
     x, y, width, height = panel.geometry()
     grip = (x + width - 2, y + height // 2)
-    s.x.move_mouse(*grip)
-    s.x.mouse_down()
-    steps = 8
-    end_x = x + to_width - 2
-    for i in range(1, steps + 1):
-        s.x.nudge_mouse(grip[0] + (end_x - grip[0]) * i // steps, grip[1])
 
     def resized():
         now = panel.geometry()
         return abs(now[2] - expect) <= 2 and now[3] == height, now
 
-    s.wait(f"the panel to be {expect} wide", resized)
-    s.x.mouse_up()
+    s.press_and_drag(grip, (x + to_width - 2, grip[1]), resized, f"the panel to be {expect} wide")
     now = panel.geometry()
     s.check(now[0] == x and now[1] == y, "the panel's left and top stay", (now, (x, y)))

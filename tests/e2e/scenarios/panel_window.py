@@ -61,21 +61,14 @@ def run(s):
 
     s.step("the panel moves with its title row, through the window manager")
     x, y, width, height = panel.geometry()
-    grab = (x + 150, y + 10)
     target = (80, 420)
-    s.x.move_mouse(*grab)
-    s.x.mouse_down()
-    steps = 10
-    for i in range(1, steps + 1):
-        s.x.nudge_mouse(grab[0] + (target[0] + 150 - grab[0]) * i // steps,
-                        grab[1] + (target[1] + 10 - grab[1]) * i // steps)
 
     def moved():
         now = panel.geometry()
         return abs(now[0] - target[0]) <= 2 and abs(now[1] - target[1]) <= 2, now
 
-    s.wait("the panel to follow the pointer", moved)
-    s.x.mouse_up()
+    s.press_and_drag((x + 150, y + 10), (target[0] + 150, target[1] + 10), moved,
+                     "the panel to follow the pointer")
     moved_frame = panel.geometry()
     s.check(moved_frame[2:] == (width, height), "the move kept the panel's size", moved_frame)
     s.wait("the application to see the panel's new place",
