@@ -1,6 +1,7 @@
 #include "desktop/Shortcuts.h"
 
 #include "core/MainThread.h"
+#include "core/SharedInstance.h"
 #include "desktop/GlobalHotKeys.h"
 #include "settings/UserDefaults.h"
 
@@ -8,10 +9,7 @@ namespace platform {
 
 Shortcuts &Shortcuts::shared()
 {
-    // Never destroyed: registrations may be removed by objects that outlive
-    // static destruction order.
-    static auto *shortcuts = new Shortcuts(UserDefaults::standard());
-    return *shortcuts;
+    return SharedInstance<Shortcuts>::get([] { return new Shortcuts(UserDefaults::standard()); });
 }
 
 Shortcuts::Shortcuts(UserDefaults &defaults, QObject *parent)

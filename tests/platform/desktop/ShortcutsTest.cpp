@@ -1,4 +1,5 @@
 #include "desktop/Shortcuts.h"
+#include "TestEnvironment.h"
 #include "desktop/GlobalHotKeys.h"
 #include "settings/UserDefaults.h"
 #include "testing/FakeGlobalHotKeys.h"
@@ -200,6 +201,20 @@ TEST_F(ShortcutsTest, PausingGivesEveryKeyBackUntilTheLastResume)
     EXPECT_EQ(m_hotKeys.held(), QList<Shortcut>{ commandShiftK });
     m_shortcuts.resume();
     EXPECT_EQ(m_hotKeys.held(), QList<Shortcut>{ commandShiftK });
+}
+
+TEST(SharedShortcuts, ARegistrationLeftByOneTestCaseIsGoneInTheNext)
+{
+    FakeGlobalHotKeys hotKeys;
+    ASSERT_TRUE(Shortcuts::shared().onKeyDown(toggle, [] {}));
+    ASSERT_EQ(Shortcuts::shared().heldShortcut(QStringLiteral("toggle")), controlOptionCommandP);
+
+    // Ends this case and starts the next, as the test main does.
+    TestEnvironment::endTest();
+    TestEnvironment::beginTest();
+
+    EXPECT_EQ(Shortcuts::shared().heldShortcut(QStringLiteral("toggle")), std::nullopt);
+    EXPECT_TRUE(hotKeys.held().isEmpty()) << "the keys went back with the registration";
 }
 
 TEST(GlobalHotKeys, WithoutAnXDisplayEveryGrabIsRefusedWithTheReason)
