@@ -70,16 +70,24 @@ Status Shortcuts::onKeyDown(const Name &name, std::function<void()> action, cons
     Registration &registration = m_registrations[name.rawValue];
     registration.name = name;
     registration.action = std::move(action);
-    registration.context = context;
-    registration.hasContext = context != nullptr;
+    if (context) {
+        registration.contextGone = connect(context, &QObject::destroyed, this,
+                                           [this, raw = name.rawValue] { forget(raw); });
+    }
     return hold(registration);
 }
 
 void Shortcuts::removeHandler(const Name &name)
 {
-    const auto found = m_registrations.find(name.rawValue);
+    forget(name.rawValue);
+}
+
+void Shortcuts::forget(const QString &name)
+{
+    const auto found = m_registrations.find(name);
     if (found == m_registrations.end())
         return;
+    disconnect(found->second.contextGone);
     release(found->second);
     m_registrations.erase(found);
 }
@@ -118,11 +126,8 @@ Status Shortcuts::hold(Registration &registration)
         const auto found = m_registrations.find(name);
         if (found == m_registrations.end())
             return;
-        const Registration &current = found->second;
-        if (current.hasContext && !current.context)
-            return;
         // A copy: the action may register again and replace itself.
-        const auto action = current.action;
+        const auto action = found->second.action;
         action();
     });
     if (grabbed)

@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -61,8 +60,9 @@ public:
     void reset(const QList<Name> &names);
 
     /// Calls the action on every press of the name's shortcut in any
-    /// application, for as long as the context lives (when one is given).
-    /// A second registration for the name replaces the first. A failure
+    /// application, for as long as the context lives (when one is given):
+    /// the keys go back when it is destroyed. A second registration for the
+    /// name replaces the first. A failure
     /// when the desktop would not give the keys (the registration stays and
     /// takes the keys when the shortcut changes).
     Status onKeyDown(const Name &name, std::function<void()> action,
@@ -88,14 +88,15 @@ private:
     {
         Name name;
         std::function<void()> action;
-        QPointer<const QObject> context;
-        bool hasContext{ false };
+        /// Removes the registration when the context is destroyed.
+        QMetaObject::Connection contextGone;
         std::optional<Shortcut> held;
     };
 
     Status hold(Registration &registration);
     void release(Registration &registration);
     Status refresh(const QString &name);
+    void forget(const QString &name);
 
     UserDefaults &m_defaults;
     std::map<QString, Registration> m_registrations;

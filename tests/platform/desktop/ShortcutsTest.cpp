@@ -184,6 +184,11 @@ TEST_F(ShortcutsTest, AnActionIsHeldOnlyWhileItsContextLives)
     context.reset();
     m_hotKeys.press(controlOptionCommandP);
     EXPECT_EQ(presses, 0);
+    // The keys go back with the context, and a later change takes none.
+    EXPECT_TRUE(m_hotKeys.held().isEmpty());
+    EXPECT_EQ(m_shortcuts.heldShortcut(QStringLiteral("toggle")), std::nullopt);
+    ASSERT_TRUE(m_shortcuts.setShortcut(commandShiftK, toggle));
+    EXPECT_TRUE(m_hotKeys.held().isEmpty());
 }
 
 TEST_F(ShortcutsTest, PausingGivesEveryKeyBackUntilTheLastResume)
