@@ -1,5 +1,6 @@
 #include "desktop/Shortcuts.h"
 
+#include "core/Log.h"
 #include "core/MainThread.h"
 #include "core/SharedInstance.h"
 #include "desktop/GlobalHotKeys.h"
@@ -55,7 +56,11 @@ void Shortcuts::reset(const QList<Name> &names)
 {
     QUADDLE_ASSERT_MAIN_THREAD();
     for (const Name &name : names) {
-        static_cast<void>(m_defaults.remove(userDefaultsKey(name.rawValue)));
+        // The default holds for this run either way; a failed write only
+        // brings the old choice back at the next start, so it is logged.
+        if (const Status removed = m_defaults.remove(userDefaultsKey(name.rawValue)); !removed)
+            log(QStringLiteral("[Quaddle] resetting the shortcut %1 failed: %2")
+                        .arg(name.rawValue, removed.error()));
         // A name whose default another application holds keeps its
         // registration; the failure was reported when it was registered.
         static_cast<void>(refresh(name.rawValue));

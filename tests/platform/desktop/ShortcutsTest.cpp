@@ -1,8 +1,10 @@
 #include "desktop/Shortcuts.h"
+#include "TestDir.h"
 #include "TestEnvironment.h"
 #include "desktop/GlobalHotKeys.h"
 #include "settings/UserDefaults.h"
 #include "testing/FakeGlobalHotKeys.h"
+#include "testing/LogRecorder.h"
 
 #include <QSignalSpy>
 
@@ -206,6 +208,26 @@ TEST_F(ShortcutsTest, PausingGivesEveryKeyBackUntilTheLastResume)
     EXPECT_EQ(m_hotKeys.held(), QList<Shortcut>{ commandShiftK });
     m_shortcuts.resume();
     EXPECT_EQ(m_hotKeys.held(), QList<Shortcut>{ commandShiftK });
+}
+
+TEST(ShortcutsStorage, AResetThatCannotBeWrittenHoldsForTheRunAndIsLogged)
+{
+    TestDir dir;
+    dir.makeFolder(QStringLiteral("locked"));
+    platform::UserDefaults stored(dir.path(QStringLiteral("locked/defaults.json")));
+    ASSERT_TRUE(dir.setPermissions(QStringLiteral("locked"), 0500));
+    FakeGlobalHotKeys hotKeys;
+    Shortcuts shortcuts(stored);
+    ASSERT_FALSE(shortcuts.setShortcut(commandShiftK, toggle)) << "the folder takes no writes";
+    ASSERT_EQ(shortcuts.shortcut(toggle), commandShiftK);
+
+    platform::LogRecorder log;
+    shortcuts.reset({ toggle });
+    EXPECT_EQ(shortcuts.shortcut(toggle), controlOptionCommandP);
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().contains(QStringLiteral("toggle")));
+    EXPECT_TRUE(log.lines().first().contains(dir.path(QStringLiteral("locked"))))
+            << log.lines().first().toStdString();
 }
 
 TEST(SharedShortcuts, ARegistrationLeftByOneTestCaseIsGoneInTheNext)
