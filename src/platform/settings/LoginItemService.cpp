@@ -1,12 +1,12 @@
 #include "settings/LoginItemService.h"
 
 #include "files/RegularFile.h"
+#include "formats/KeyFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -16,27 +16,6 @@ namespace platform {
 namespace {
 
 const QString kEntryName = QStringLiteral("quaddle.desktop");
-
-/// The keys of the [Desktop Entry] group, values unescaped only as far as
-/// the Boolean keys read here need.
-QHash<QString, QString> desktopEntryKeys(const QByteArray &contents)
-{
-    QHash<QString, QString> keys;
-    bool inMainGroup = false;
-    for (const auto &rawLine : contents.split('\n')) {
-        const auto line = QString::fromUtf8(rawLine).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const auto equals = line.indexOf(QLatin1Char('='));
-        if (inMainGroup && equals > 0)
-            keys.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
-    }
-    return keys;
-}
 
 /// The program as one argument of an Exec key: quoted, with the characters
 /// that are special inside quotes escaped, then escaped once more as a
@@ -98,10 +77,11 @@ LoginItemService::Status LoginItemService::status() const
     const auto entry = RegularFile::read(entryPath());
     if (!entry || !*entry)
         return Status::notRegistered;
-    const auto keys = desktopEntryKeys(**entry);
-    if (keys.value(QStringLiteral("Hidden")) == QLatin1String("true"))
+    const KeyFile keys = KeyFile::parse(**entry);
+    const QString group = QStringLiteral("Desktop Entry");
+    if (keys.value(group, QStringLiteral("Hidden")) == QLatin1String("true"))
         return Status::notRegistered;
-    if (keys.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false"))
+    if (keys.value(group, QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false"))
         return Status::requiresApproval;
     return Status::enabled;
 }
