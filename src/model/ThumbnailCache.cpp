@@ -1,6 +1,5 @@
 #include "ThumbnailCache.h"
 
-#include "core/MainQueue.h"
 #include "core/MainThread.h"
 #include "core/SharedInstance.h"
 #include "images/ThumbnailGenerator.h"
@@ -327,7 +326,7 @@ std::optional<QImage> ThumbnailCache::cached(const QUrl &url, qreal size, qreal 
 
 void ThumbnailCache::load(const QUrl &url, qreal size, Completion completion)
 {
-    Q_ASSERT(platform::MainQueue::isMainThread());
+    QUADDLE_ASSERT_MAIN_THREAD();
     const auto scale = defaultScale();
     const auto thumbnailKey = keyAtScale(url, size, scale);
     if (const auto found = m_state->use(thumbnailKey)) {
@@ -343,7 +342,6 @@ ThumbnailCache::Request ThumbnailCache::load(const QUrl &url, qreal size, qreal 
                                              Priority priority)
 {
     QUADDLE_ASSERT_MAIN_THREAD();
-    Q_ASSERT(platform::MainQueue::isMainThread());
     if (!(scale > 0))
         scale = defaultScale();
     const auto thumbnailKey = keyAtScale(url, size, scale);

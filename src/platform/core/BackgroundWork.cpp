@@ -1,5 +1,7 @@
 #include "core/BackgroundWork.h"
 
+#include "core/MainThread.h"
+
 #include <QThreadPool>
 
 #include <algorithm>
@@ -26,7 +28,7 @@ QThreadPool &BackgroundWork::pool()
 
 void BackgroundWork::start(std::function<void()> task, const CancellationToken &token, int priority)
 {
-    Q_ASSERT(MainQueue::isMainThread());
+    QUADDLE_ASSERT_MAIN_THREAD();
     pool().start(
             [task = std::move(task), token] {
                 if (!token.isCancelled())

@@ -1,5 +1,6 @@
 #include "search/MetadataQuery.h"
 
+#include "core/MainThread.h"
 #include "core/NotificationCenter.h"
 #include "search/RecentlyUsedList.h"
 #include "search/ScopeIndex.h"
@@ -93,7 +94,7 @@ void MetadataQuery::sort(QList<MetadataItem> &items, const QList<MetadataSortDes
 
 bool MetadataQuery::start()
 {
-    Q_ASSERT(MainQueue::isMainThread());
+    QUADDLE_ASSERT_MAIN_THREAD();
     if (m_started)
         return false;
     m_started = true;
