@@ -1,5 +1,6 @@
 #include "files/Trash.h"
 
+#include "ScopedEnvironmentVariable.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
 #include "core/FileURL.h"
@@ -17,31 +18,6 @@ using platform::Trash;
 
 namespace {
 
-/// Sets a variable for one case and puts the old value back.
-class EnvironmentValue
-{
-public:
-    EnvironmentValue(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvironmentValue()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
 TEST(Trash, IsTheFilesFolderOfTheDataHomesTrash)
 {
     const struct
@@ -58,8 +34,8 @@ TEST(Trash, IsTheFilesFolderOfTheDataHomesTrash)
         { "", "", std::nullopt },
     };
     for (const auto &row : cases) {
-        EnvironmentValue dataHome("XDG_DATA_HOME", row.dataHome);
-        EnvironmentValue home("HOME", row.home);
+        ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", row.dataHome);
+        ScopedEnvironmentVariable home("HOME", row.home);
         const auto folder = Trash::filesFolder();
         EXPECT_EQ(folder.has_value(), row.folder.has_value()) << row.dataHome.constData();
         if (folder && row.folder) {
@@ -109,7 +85,7 @@ TEST(Trash, DescribesThePathEscapedAndTheLocalTimeToTheSecond)
     };
     {
         // A zone of its own, so that local time cannot pass for UTC.
-        EnvironmentValue zone("TZ", "XYZ-5:30");
+        ScopedEnvironmentVariable zone("TZ", "XYZ-5:30");
         tzset();
         for (const auto &row : cases) {
             const QByteArray text = Trash::infoText(row.path, date);
