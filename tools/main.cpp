@@ -6,7 +6,6 @@
 #include "desktop/ApplicationInstance.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -65,14 +64,13 @@ int main(int argc, char **argv)
         urls.append(QUrl::fromLocalFile(path));
     }
 
-    const QDBusConnection bus = QDBusConnection::sessionBus();
     const QString identifier = Application::identifier();
-    if (ApplicationInstance::isRunning(bus, identifier)) {
-        const platform::Status forwarded = ApplicationInstance::forward(bus, identifier, urls);
+    if (ApplicationInstance::isRunning(identifier)) {
+        const platform::Status forwarded = ApplicationInstance::forward(identifier, urls);
         if (forwarded)
             return 0;
         // It may have just quit; a new one then takes the path.
-        if (ApplicationInstance::isRunning(bus, identifier)) {
+        if (ApplicationInstance::isRunning(identifier)) {
             say(stderr,
                 QStringLiteral("quaddle: Quaddle didn't answer: %1").arg(forwarded.error()));
             return 1;

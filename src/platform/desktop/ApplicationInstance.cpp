@@ -133,6 +133,16 @@ Status ApplicationInstance::forward(QDBusConnection connection, const QString &i
     return {};
 }
 
+Status ApplicationInstance::forward(const QString &identifier, const QList<QUrl> &urls)
+{
+    return forward(QDBusConnection::sessionBus(), identifier, urls);
+}
+
+bool ApplicationInstance::isRunning(const QString &identifier)
+{
+    return isRunning(QDBusConnection::sessionBus(), identifier);
+}
+
 bool ApplicationInstance::isRunning(QDBusConnection connection, const QString &identifier)
 {
     if (!connection.isConnected())

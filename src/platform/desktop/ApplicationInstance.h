@@ -51,8 +51,12 @@ public:
     /// the event loop meanwhile.
     static Status forward(QDBusConnection connection, const QString &identifier,
                           const QList<QUrl> &urls);
+    /// The same on the user's session bus.
+    static Status forward(const QString &identifier, const QList<QUrl> &urls);
     /// Whether some process holds the application's name.
     static bool isRunning(QDBusConnection connection, const QString &identifier);
+    /// The same on the user's session bus.
+    static bool isRunning(const QString &identifier);
 
     /// The URLs of a command line's arguments: an argument with a scheme
     /// ("file:///home/a") as it stands, any other as a path, made absolute
