@@ -5,7 +5,6 @@
 #include "FavoritesStore.h"
 #include "LocationSwitch.h"
 #include "MiniListView.h"
-#include "QuickLookCoordinator.h"
 #include "RecentsStore.h"
 #include "SmartFolders.h"
 #include "SymbolImage.h"
@@ -75,10 +74,7 @@ MiniBrowserView::MiniBrowserView(BrowserState &state, DirectoryWatcher &watcher,
     connect(&favorites, &FavoritesStore::itemsChanged, this, &MiniBrowserView::invalidate);
 }
 
-MiniBrowserView::~MiniBrowserView()
-{
-    m_keyMonitor.remove();
-}
+MiniBrowserView::~MiniBrowserView() = default;
 
 QWidget *MiniBrowserView::makeHeader()
 {
@@ -320,15 +316,8 @@ void MiniBrowserView::installKeyMonitor()
 
 bool MiniBrowserView::handleKey(const platform::KeyEvent &event)
 {
-    switch (ListingRules::routeKey(event, m_state)) {
-    case ListingRules::KeyRoute::consumed:
-        return true;
-    case ListingRules::KeyRoute::passed:
-        return false;
-    case ListingRules::KeyRoute::keyTable:
-        return handleTableKey(event);
-    }
-    return false;
+    return ListingRules::handleKey(
+            event, m_state, [this](const platform::KeyEvent &key) { return handleTableKey(key); });
 }
 
 bool MiniBrowserView::handleTableKey(const platform::KeyEvent &event)
@@ -344,15 +333,9 @@ bool MiniBrowserView::handleTableKey(const platform::KeyEvent &event)
             m_state.selectSingle(*next);
         return true;
     }
-    case returnKey:
-    case keypadEnter:
     case rightArrow:
         if (selection)
             ListingRules::openOrNavigate(*selection, m_state);
-        return true;
-    case space:
-        if (selection)
-            QuickLookCoordinator::shared().toggle(*selection);
         return true;
     case leftArrow: {
         const QUrl &location = m_state.currentURL();
@@ -364,6 +347,6 @@ bool MiniBrowserView::handleTableKey(const platform::KeyEvent &event)
         return true;
     }
     default:
-        return false;
+        return ListingRules::openOrPreview(event, m_state);
     }
 }

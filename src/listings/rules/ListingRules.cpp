@@ -2,6 +2,7 @@
 
 #include "BrowserState.h"
 #include "NewFolderCoordinator.h"
+#include "QuickLookCoordinator.h"
 #include "core/FileURL.h"
 #include "core/Log.h"
 #include "desktop/Keyboard.h"
@@ -31,6 +32,37 @@ bool ListingRules::passesKeyGate(const platform::KeyEvent &event)
     if (event.isEditingText())
         return false;
     return (event.modifierFlags() & (command | option)) == 0;
+}
+
+bool ListingRules::handleKey(const platform::KeyEvent &event, const BrowserState &state,
+                             const std::function<bool(const platform::KeyEvent &)> &keyTable)
+{
+    switch (routeKey(event, state)) {
+    case KeyRoute::consumed:
+        return true;
+    case KeyRoute::passed:
+        return false;
+    case KeyRoute::keyTable:
+        return keyTable(event);
+    }
+    return false;
+}
+
+bool ListingRules::openOrPreview(const platform::KeyEvent &event, BrowserState &state)
+{
+    switch (event.keyCode()) {
+    case platform::KeyCode::returnKey:
+    case platform::KeyCode::keypadEnter:
+        if (const auto selection = state.selection())
+            openOrNavigate(*selection, state);
+        return true;
+    case platform::KeyCode::space:
+        if (const auto selection = state.selection())
+            QuickLookCoordinator::shared().toggle(*selection);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void ListingRules::click(BrowserState &state, const QUrl &url, quint64 modifierFlags,

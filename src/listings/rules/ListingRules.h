@@ -40,6 +40,15 @@ public:
     static KeyRoute routeKey(const platform::KeyEvent &event, const BrowserState &state);
     /// The key gate alone.
     static bool passesKeyGate(const platform::KeyEvent &event);
+    /// A listing's key monitor: the key goes by routeKey(), and the
+    /// listing's key table decides what passes the gate. True when the key
+    /// is consumed.
+    static bool handleKey(const platform::KeyEvent &event, const BrowserState &state,
+                          const std::function<bool(const platform::KeyEvent &)> &keyTable);
+    /// The keys every listing's table holds alike: Return and keypad Enter
+    /// take the focused item through openOrNavigate(), Space shows it in
+    /// Quick Look. True for these keys, with a focused item or without one.
+    static bool openOrPreview(const platform::KeyEvent &event, BrowserState &state);
 
     /// A click on an item: Shift extends the selection over the shown
     /// order (also with Command), otherwise Command toggles the item,

@@ -1,6 +1,5 @@
 #include "views/ColumnsView.h"
 
-#include "QuickLookCoordinator.h"
 #include "desktop/Keyboard.h"
 #include "events/KeyEvent.h"
 #include "rules/ArrowKeyNav.h"
@@ -33,10 +32,7 @@ ColumnsView::ColumnsView(BrowserState &state, QWidget *parent)
     connect(&state, &BrowserState::sortAscendingChanged, this, invalidate);
 }
 
-ColumnsView::~ColumnsView()
-{
-    m_keyMonitor.remove();
-}
+ColumnsView::~ColumnsView() = default;
 
 ColumnPane *ColumnsView::pane(int index) const
 {
@@ -223,25 +219,14 @@ bool ColumnsView::handleKey(const platform::KeyEvent &event)
     if (!m_state)
         return false;
     m_evaluation.flush();
-    switch (ListingRules::routeKey(event, *m_state)) {
-    case ListingRules::KeyRoute::consumed:
-        return true;
-    case ListingRules::KeyRoute::passed:
-        return false;
-    case ListingRules::KeyRoute::keyTable:
-        break;
-    }
+    return ListingRules::handleKey(
+            event, *m_state, [this](const platform::KeyEvent &key) { return handleTableKey(key); });
+}
+
+bool ColumnsView::handleTableKey(const platform::KeyEvent &event)
+{
     const int active = activeColumnIndex();
     switch (event.keyCode()) {
-    case platform::KeyCode::returnKey:
-    case platform::KeyCode::keypadEnter:
-        if (const auto selection = m_state->selection())
-            ListingRules::openOrNavigate(*selection, *m_state);
-        return true;
-    case platform::KeyCode::space:
-        if (const auto selection = m_state->selection())
-            QuickLookCoordinator::shared().toggle(*selection);
-        return true;
     case platform::KeyCode::leftArrow:
         if (active > 0)
             clearSelection(active);
@@ -256,7 +241,7 @@ bool ColumnsView::handleKey(const platform::KeyEvent &event)
         moveWithinColumn(active, -1);
         return true;
     default:
-        return false;
+        return ListingRules::openOrPreview(event, *m_state);
     }
 }
 

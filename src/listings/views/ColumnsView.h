@@ -70,6 +70,7 @@ private:
     void selectionChanged(const std::optional<QUrl> &selection);
 
     bool handleKey(const platform::KeyEvent &event);
+    bool handleTableKey(const platform::KeyEvent &event);
     void moveWithinColumn(int column, int delta);
     void drillRight(int column);
     /// The column's rows as its pane shows them.

@@ -3,6 +3,7 @@
 #include "core/FileURL.h"
 #include "desktop/Workspace.h"
 #include "events/KeyEvent.h"
+#include "rules/ListingRules.h"
 #include "views/ItemCell.h"
 
 #include <QApplication>
@@ -91,7 +92,7 @@ bool FileListView::handleTableKey(const platform::KeyEvent &event)
     case platform::KeyCode::downArrow:
         return stepSelection(+1);
     default:
-        return handleOpenOrPreview(event);
+        return ListingRules::openOrPreview(event, state());
     }
 }
 

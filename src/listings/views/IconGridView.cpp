@@ -3,6 +3,7 @@
 #include "core/FileURL.h"
 #include "desktop/Workspace.h"
 #include "events/KeyEvent.h"
+#include "rules/ListingRules.h"
 #include "views/ItemCell.h"
 
 #include <algorithm>
@@ -78,6 +79,6 @@ bool IconGridView::handleTableKey(const platform::KeyEvent &event)
     case platform::KeyCode::upArrow:
         return stepSelection(-gridColumns());
     default:
-        return handleOpenOrPreview(event);
+        return ListingRules::openOrPreview(event, state());
     }
 }

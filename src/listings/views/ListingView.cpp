@@ -1,7 +1,6 @@
 #include "views/ListingView.h"
 
 #include "BrowserState.h"
-#include "QuickLookCoordinator.h"
 #include "dragdrop/FileDragHost.h"
 #include "dragdrop/FileDropModifier.h"
 #include "events/KeyEvent.h"
@@ -30,10 +29,7 @@ ListingView::ListingView(BrowserState &state, ListingFeed *feed, DirectoryWatche
     connect(&state, &BrowserState::selectionChanged, this, &ListingView::selectionChanged);
 }
 
-ListingView::~ListingView()
-{
-    m_keyMonitor.remove();
-}
+ListingView::~ListingView() = default;
 
 ItemCell *ListingView::itemCell(int index) const
 {
@@ -197,15 +193,8 @@ bool ListingView::handleKey(const platform::KeyEvent &event)
         return false;
     // The keys act on the listing as it is now, not as the last turn left it.
     m_evaluation.flush();
-    switch (ListingRules::routeKey(event, *m_state)) {
-    case ListingRules::KeyRoute::consumed:
-        return true;
-    case ListingRules::KeyRoute::passed:
-        return false;
-    case ListingRules::KeyRoute::keyTable:
-        return handleTableKey(event);
-    }
-    return false;
+    return ListingRules::handleKey(
+            event, *m_state, [this](const platform::KeyEvent &key) { return handleTableKey(key); });
 }
 
 bool ListingView::stepSelection(int by)
@@ -218,21 +207,4 @@ bool ListingView::stepSelection(int by)
         m_state->selectSingle(m_entries.at(*next).url);
     }
     return true;
-}
-
-bool ListingView::handleOpenOrPreview(const platform::KeyEvent &event)
-{
-    switch (event.keyCode()) {
-    case platform::KeyCode::returnKey:
-    case platform::KeyCode::keypadEnter:
-        if (const auto selection = m_state->selection())
-            ListingRules::openOrNavigate(*selection, *m_state);
-        return true;
-    case platform::KeyCode::space:
-        if (const auto selection = m_state->selection())
-            QuickLookCoordinator::shared().toggle(*selection);
-        return true;
-    default:
-        return false;
-    }
 }

@@ -59,8 +59,6 @@ protected:
     /// Steps the selection through the entries as shown and selects the
     /// result; true, as every step key is consumed.
     bool stepSelection(int by);
-    /// Return and Space, which every listing's table holds the same way.
-    bool handleOpenOrPreview(const platform::KeyEvent &event);
 
     QWidget *makeCell() override;
     void bindCell(QWidget *cell, int index) override;
