@@ -1,16 +1,11 @@
 #include "InfoPopoverContent.h"
 
-#include "BrowserState.h"
 #include "FileMetadata.h"
 #include "MetadataRow.h"
 #include "MiniThumbnail.h"
-#include "QuickLookCoordinator.h"
 #include "TruncatedLabel.h"
 #include "WindowFonts.h"
 #include "core/FileURL.h"
-#include "core/Log.h"
-#include "desktop/Workspace.h"
-#include "dragdrop/FileDragHost.h"
 
 #include <QVBoxLayout>
 
@@ -24,15 +19,7 @@ InfoPopoverContent::InfoPopoverContent(const QUrl &url, QWidget *parent)
     column->setSpacing(kSpacing);
 
     m_thumbnail = new MiniThumbnail(url);
-    const FileDragHost host(
-            url, [url] { QuickLookCoordinator::shared().toggle(url); },
-            [url] {
-                // A folder opens in the file manager; the browser stays.
-                if (const auto opened = platform::Workspace::open(url); !opened)
-                    platform::log(QStringLiteral("[Quaddle] open ") + url.toString()
-                                  + QStringLiteral(" failed: ") + opened.error());
-            });
-    m_host = host.makeView(m_thumbnail, this);
+    m_host = ThumbnailView::itemHost(url).makeView(m_thumbnail, this);
     m_host->setFixedSize(MiniThumbnail::kSize);
     column->addWidget(m_host, 0, Qt::AlignLeft);
 

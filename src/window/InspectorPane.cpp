@@ -1,38 +1,17 @@
 #include "InspectorPane.h"
 
-#include "BrowserState.h"
 #include "FileMetadata.h"
 #include "MetadataRow.h"
-#include "QuickLookCoordinator.h"
 #include "ThumbnailView.h"
 #include "TruncatedLabel.h"
 #include "WindowColors.h"
 #include "WindowFonts.h"
 #include "core/FileURL.h"
-#include "core/Log.h"
-#include "desktop/Workspace.h"
 #include "dragdrop/FileDragHost.h"
 
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-
-FileDragHost thumbnailDragHost(const QUrl &url)
-{
-    return FileDragHost(
-            url, [url] { QuickLookCoordinator::shared().toggle(url); },
-            [url] {
-                // A folder opens outside the browser too: the inspector never
-                // navigates.
-                if (const auto opened = platform::Workspace::open(url); !opened)
-                    platform::log(QStringLiteral("[Quaddle] open ") + url.toString()
-                                  + QStringLiteral(" failed: ") + opened.error());
-            });
-}
-
-} // namespace
 
 InspectorPane::InspectorPane(QWidget *parent)
     : QWidget(parent)
@@ -61,7 +40,7 @@ InspectorPane::InspectorPane(QWidget *parent)
     column->setSpacing(kSpacing);
 
     m_thumbnail = new ThumbnailView;
-    m_thumbnailHost = thumbnailDragHost(QUrl()).makeView(m_thumbnail, content);
+    m_thumbnailHost = ThumbnailView::itemHost(QUrl()).makeView(m_thumbnail, content);
     m_thumbnailHost->setFixedHeight(kThumbnailHeight);
     column->addWidget(m_thumbnailHost);
 
@@ -93,7 +72,7 @@ void InspectorPane::setSelection(const std::optional<QUrl> &selection)
         return;
     }
     m_noSelection->hide();
-    thumbnailDragHost(*selection).updateView(m_thumbnailHost);
+    ThumbnailView::itemHost(*selection).updateView(m_thumbnailHost);
     m_thumbnail->setUrl(*selection);
     m_name->setText(platform::FileURL::lastPathComponent(*selection));
     showFacts(*selection);

@@ -32,8 +32,6 @@ public:
     static constexpr int kNameSize = 12;
     static constexpr int kFactSize = 11;
     static constexpr int kFactSpacing = 4;
-    static constexpr int kLabelWidth = 72;
-    static constexpr int kLabelSpacing = 6;
     static constexpr int kMaximumLines = 3;
 
     explicit InspectorPane(QWidget *parent = nullptr);

@@ -1,9 +1,11 @@
 #include "ThumbnailView.h"
 
+#include "QuickLookCoordinator.h"
 #include "WindowColors.h"
 #include "core/FileURL.h"
 #include "desktop/Workspace.h"
 #include "images/ThumbnailGenerator.h"
+#include "rules/ListingRules.h"
 #include "windows/Screen.h"
 
 #include <QHideEvent>
@@ -116,6 +118,13 @@ void ThumbnailView::received(const QUrl &url, const std::optional<QImage> &image
         m_image = icon;
     }
     update();
+}
+
+FileDragHost ThumbnailView::itemHost(const QUrl &url)
+{
+    return FileDragHost(
+            url, [url] { QuickLookCoordinator::shared().toggle(url); },
+            [url] { ListingRules::openWithDefaultApplication(url); });
 }
 
 QSizeF ThumbnailView::fittedSize(const QSizeF &image, const QSizeF &available)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BackgroundWork.h"
+#include "dragdrop/FileDragHost.h"
 
 #include <QImage>
 #include <QUrl>
@@ -37,6 +38,11 @@ public:
     /// Where the image is drawn in the tile.
     QRectF imageRect() const;
     QSizeF requestSize() const { return m_requestSize; }
+
+    /// The drag host a tile of the item sits in: it drags the item alone, a
+    /// click shows it in Quick Look and a double click opens it with its
+    /// default application, a folder too (the browser stays where it is).
+    static FileDragHost itemHost(const QUrl &url);
 
     /// The image's size, w × h points, scaled by the smaller of what the
     /// available size less 12 points allows in either direction; unscaled
