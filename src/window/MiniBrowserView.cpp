@@ -118,18 +118,18 @@ QWidget *MiniBrowserView::makeHeader()
     label->setContentsMargins(kLocationHorizontalInset, kLocationVerticalInset,
                               kLocationHorizontalInset, kLocationVerticalInset);
     label->setSpacing(kLocationSpacing);
-    auto *icon = symbolLabel(m_location);
-    icon->setObjectName(QStringLiteral("symbol"));
-    auto *title = new TruncatedLabel(1, m_location);
-    title->setObjectName(QStringLiteral("title"));
-    title->setFont(WindowFonts::sized(font(), kLocationTitleSize, QFont::Medium));
-    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_locationIcon = symbolLabel(m_location);
+    m_locationTitle = new TruncatedLabel(1, m_location);
+    m_locationTitle->setFont(WindowFonts::sized(font(), kLocationTitleSize, QFont::Medium));
+    m_locationTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *chevron = symbolLabel(m_location);
     setSymbol(chevron, QStringLiteral("chevron.down"), kLocationChevronSize,
               WindowColors::secondary(palette()));
-    label->addWidget(icon);
-    label->addWidget(title, 1);
+    // The label lies at the leading edge, the chevron right after the name.
+    label->addWidget(m_locationIcon);
+    label->addWidget(m_locationTitle);
     label->addWidget(chevron);
+    label->addStretch(1);
     m_location->setMinimumHeight(label->sizeHint().height());
     m_locationMenu = new QMenu(m_location);
     m_location->setMenu(m_locationMenu);
@@ -210,7 +210,7 @@ QString MiniBrowserView::locationTitle() const
 {
     if (m_smartFolder->isVisibleTo(this) || !m_location->isVisibleTo(this))
         return m_smartFolderTitle->text();
-    return m_location->findChild<TruncatedLabel *>(QStringLiteral("title"))->text();
+    return m_locationTitle->text();
 }
 
 void MiniBrowserView::invalidate()
@@ -275,10 +275,8 @@ void MiniBrowserView::updateLocation()
         return;
     m_menuInputs = inputs;
     m_locationSymbol = folderSymbol(location);
-    setSymbol(m_location->findChild<QLabel *>(QStringLiteral("symbol")), m_locationSymbol,
-              kLocationSymbolSize, text);
-    m_location->findChild<TruncatedLabel *>(QStringLiteral("title"))
-            ->setText(displayName(location));
+    setSymbol(m_locationIcon, m_locationSymbol, kLocationSymbolSize, text);
+    m_locationTitle->setText(displayName(location));
     m_locationMenu->clear();
     for (const QUrl &folder : ancestorChain(location)) {
         QAction *item = m_locationMenu->addAction(SymbolImage::icon(folderSymbol(folder), text),

@@ -21,6 +21,7 @@ class QLabel;
 class QMenu;
 class QToolButton;
 class RecentsStore;
+class TruncatedLabel;
 
 namespace platform {
 class KeyEvent;
@@ -115,6 +116,8 @@ private:
     QAction *m_backAction{ nullptr };
     QAction *m_forwardAction{ nullptr };
     QToolButton *m_location{ nullptr };
+    QLabel *m_locationIcon{ nullptr };
+    TruncatedLabel *m_locationTitle{ nullptr };
     QMenu *m_locationMenu{ nullptr };
     QWidget *m_smartFolder{ nullptr };
     QLabel *m_smartFolderIcon{ nullptr };
