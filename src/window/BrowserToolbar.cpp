@@ -62,8 +62,8 @@ BrowserToolbar::BrowserToolbar(BrowserState &state, AppSettings &settings,
     // Back and forward; their keys act only while the button is enabled.
     auto *navigation = new QHBoxLayout;
     navigation->setSpacing(kNavigationSpacing);
-    m_back = imageButton(QStringLiteral("chevron.left"));
-    m_forward = imageButton(QStringLiteral("chevron.right"));
+    m_back = imageButton();
+    m_forward = imageButton();
     m_backAction = new QAction(QStringLiteral("Back"), this);
     m_backAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
     m_forwardAction = new QAction(QStringLiteral("Forward"), this);
@@ -95,7 +95,7 @@ BrowserToolbar::BrowserToolbar(BrowserState &state, AppSettings &settings,
                 SymbolImage::icon(modeSymbol(mode), palette().color(QPalette::ButtonText)),
                 modeTitle(mode), group);
         segment->setCheckable(true);
-        QToolButton *button = imageButton(modeSymbol(mode));
+        QToolButton *button = imageButton();
         button->setDefaultAction(segment);
         segments->addWidget(button);
         m_modeButtons.append(button);
@@ -114,7 +114,7 @@ BrowserToolbar::BrowserToolbar(BrowserState &state, AppSettings &settings,
     m_layout->addWidget(m_sort);
     m_layout->addStretch(1);
 
-    m_inspector = imageButton(QStringLiteral("sidebar.right"));
+    m_inspector = imageButton();
     m_inspectorAction = new QAction(QStringLiteral("Inspector"), this);
     m_inspectorAction->setCheckable(true);
     m_inspector->setDefaultAction(m_inspectorAction);
@@ -148,12 +148,13 @@ void BrowserToolbar::showEvent(QShowEvent *event)
     m_evaluation.flush();
 }
 
-QToolButton *BrowserToolbar::imageButton(const QString &symbol)
+QToolButton *BrowserToolbar::imageButton()
 {
+    // The button takes its name from its action's title, its image from the
+    // action's icon.
     auto *button = new QToolButton(this);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setIconSize(QSize(kSymbolSize, kSymbolSize));
-    button->setAccessibleName(symbol);
     const int height = int(std::lround(m_controlHeight));
     button->setFixedSize(height + 6, height);
     return button;

@@ -60,7 +60,7 @@ private:
     void updateSearchBox();
     void focusSearch();
     void setSearchFocused(bool focused);
-    QToolButton *imageButton(const QString &symbol);
+    QToolButton *imageButton();
     Binding<QString> searchTextBinding();
     Binding<bool> searchFocusBinding();
 

@@ -13,6 +13,7 @@
 #include "testing/FakeLoginItemService.h"
 #include "testing/ManualClock.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -124,6 +125,20 @@ TEST_F(BrowserToolbarTest, TheViewModeKeysAndSegmentsSetTheModeAndThePickerFollo
     state->setViewMode(ViewMode::columns);
     clock.runPending();
     EXPECT_TRUE(toolbar->viewModeButton(ViewMode::columns)->isChecked());
+}
+
+TEST_F(BrowserToolbarTest, TheImageButtonsAreNamedForWhatTheyDo)
+{
+    const auto name = [](QWidget *button) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(name(toolbar->backButton()), QStringLiteral("Back"));
+    EXPECT_EQ(name(toolbar->forwardButton()), QStringLiteral("Forward"));
+    EXPECT_EQ(name(toolbar->viewModeButton(ViewMode::icons)), QStringLiteral("Icons"));
+    EXPECT_EQ(name(toolbar->viewModeButton(ViewMode::list)), QStringLiteral("List"));
+    EXPECT_EQ(name(toolbar->viewModeButton(ViewMode::columns)), QStringLiteral("Columns"));
+    EXPECT_EQ(name(toolbar->inspectorToggle()), QStringLiteral("Inspector"));
 }
 
 TEST_F(BrowserToolbarTest, TheSortMenuFlipsTheSameKeyAndKeepsTheDirectionForAnother)
