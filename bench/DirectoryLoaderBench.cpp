@@ -11,6 +11,7 @@
 // --benchmark_enable_random_interleaving=true on a shared machine.
 
 #include "DirectoryLoader.h"
+#include "GeneratedFolders.h"
 #include "core/BackgroundWork.h"
 #include "files/FileSystem.h"
 
@@ -44,24 +45,8 @@ const int crossingSizes[]{ 250, 500, 750, 1'000, 1'500, 2'000, 4'000 };
 
 QTemporaryDir *root = nullptr;
 
-// A mix of what real folders hold: camera images, documents, archives with
-// two-part suffixes, names without a suffix, non-ASCII names, mixed case,
-// and one item in twenty a folder.
-QString itemName(int index, std::mt19937 &random)
-{
-    static const char *const patterns[]{
-        "IMG_%1.JPG",        "Report %1 final.pdf", "notes-%1.txt",      "Résumé %1.docx",
-        "archive-%1.tar.gz", "song %1 (live).mp3",  "Übersicht %1.xlsx", "README-%1",
-        "photo_%1.png",      "main%1.cpp",          "Screenshot %1.png", "data.%1.json",
-        "Video %1.mkv",      "presentation_%1.odp", "backup %1.zip",     "budget %1.ods",
-        "script_%1.sh",      "CHANGELOG %1.md",     "invoice-%1.PDF",
-    };
-    const auto pattern = QString::fromUtf8(patterns[random() % std::size(patterns)]);
-    return pattern.arg(index);
-}
-
-// Sizes and dates are set with truncate and utimensat: the files stay sparse,
-// so making 100,000 of them takes a few seconds.
+// The names of bench::itemName(), one item in twenty a folder. Sizes and dates are set with
+// truncate and utimensat: the files stay sparse, so making 100,000 of them takes a few seconds.
 QString makeFolder(int count)
 {
     const auto path = root->filePath(QString::number(count));
@@ -69,7 +54,7 @@ QString makeFolder(int count)
     std::mt19937 random(count);
     const qint64 now = 1'700'000'000;
     for (int i = 0; i < count; ++i) {
-        const auto full = path + u'/' + itemName(i, random);
+        const auto full = path + u'/' + bench::itemName(i, random);
         const auto encoded = QFile::encodeName(full);
         struct timespec times[2];
         times[0].tv_sec = times[1].tv_sec = now - qint64(random() % (5 * 365 * 86400));

@@ -9,6 +9,7 @@
 // several repetitions are reported; bench/goto_ratios.py prints them as
 // multiples of the floor.
 
+#include "GeneratedFolders.h"
 #include "GoToSuggestions.h"
 
 #include <QCoreApplication>
@@ -19,11 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <random>
 
 namespace {
 
@@ -32,34 +28,11 @@ constexpr int itemCount = 100'000;
 
 QTemporaryDir *root = nullptr;
 
-QString itemName(int index, std::mt19937 &random)
-{
-    static const char *const patterns[]{
-        "IMG_%1.JPG",        "Report %1 final.pdf", "notes-%1.txt",      "Résumé %1.docx",
-        "archive-%1.tar.gz", "song %1 (live).mp3",  "Übersicht %1.xlsx", "README-%1",
-        "photo_%1.png",      "main%1.cpp",          "Screenshot %1.png", "data.%1.json",
-        "Video %1.mkv",      "presentation_%1.odp", "backup %1.zip",     "budget %1.ods",
-        "script_%1.sh",      "CHANGELOG %1.md",     "invoice-%1.PDF",
-    };
-    return QString::fromUtf8(patterns[random() % std::size(patterns)]).arg(index);
-}
-
 const QString &folder()
 {
     static const QString path = [] {
         const QString made = root->filePath(QStringLiteral("big"));
-        QDir().mkpath(made);
-        std::mt19937 random(itemCount);
-        for (int i = 0; i < itemCount; ++i) {
-            const QByteArray encoded = QFile::encodeName(made + u'/' + itemName(i, random));
-            if (i % 20 == 0) {
-                ::mkdir(encoded.constData(), 0755);
-            } else {
-                const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-                if (fd >= 0)
-                    ::close(fd);
-            }
-        }
+        bench::makeFolder(made, itemCount);
         return made;
     }();
     return path;

@@ -19,6 +19,7 @@
 #include "BrowserState.h"
 #include "DirectoryLoader.h"
 #include "DirectoryWatcher.h"
+#include "GeneratedFolders.h"
 #include "core/BackgroundWork.h"
 #include "core/FileURL.h"
 #include "views/ColumnPane.h"
@@ -31,7 +32,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QListView>
 #include <QPainter>
@@ -44,16 +44,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
-#include <random>
 
 namespace {
 
@@ -70,35 +65,10 @@ class BenchPopoverWindow : public QWidget
 
 QTemporaryDir *root = nullptr;
 
-// The mix of DirectoryLoaderBench: camera images, documents, archives,
-// names without a suffix, non-ASCII names, and one item in twenty a folder.
-QString itemName(int index, std::mt19937 &random)
-{
-    static const char *const patterns[]{
-        "IMG_%1.JPG",        "Report %1 final.pdf", "notes-%1.txt",      "Résumé %1.docx",
-        "archive-%1.tar.gz", "song %1 (live).mp3",  "Übersicht %1.xlsx", "README-%1",
-        "photo_%1.png",      "main%1.cpp",          "Screenshot %1.png", "data.%1.json",
-        "Video %1.mkv",      "presentation_%1.odp", "backup %1.zip",     "budget %1.ods",
-        "script_%1.sh",      "CHANGELOG %1.md",     "invoice-%1.PDF",
-    };
-    return QString::fromUtf8(patterns[random() % std::size(patterns)]).arg(index);
-}
-
 QString makeFolder(int count)
 {
     const QString path = root->filePath(QString::number(count));
-    QDir().mkpath(path);
-    std::mt19937 random(count);
-    for (int i = 0; i < count; ++i) {
-        const QByteArray encoded = QFile::encodeName(path + u'/' + itemName(i, random));
-        if (i % 20 == 0) {
-            ::mkdir(encoded.constData(), 0755);
-            continue;
-        }
-        const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            ::close(fd);
-    }
+    bench::makeFolder(path, count);
     return path;
 }
 
