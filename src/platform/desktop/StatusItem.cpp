@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSystemTrayIcon>
 #include <QWindow>
 
@@ -82,6 +83,12 @@ protected:
         if (event->type() == QEvent::Show && watched->isWidgetType()
             && watched->objectName() == xembedIconWindowName)
             watch(static_cast<QWidget *>(watched));
+        else if (event->type() == QEvent::MouseButtonDblClick && m_watch
+                 && watched == m_watch->window()
+                 && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+            // A second right click soon after the first (the menu closed in
+            // between) comes as a double click, which Qt's tray icon drops.
+            Q_EMIT clicked(Button::right);
         else if (event->type() == QEvent::Expose && m_watch && m_watch->window()
                  && watched == m_watch->window()->windowHandle() && isDocked(m_watch->window()))
             Q_EMIT geometryChanged();
