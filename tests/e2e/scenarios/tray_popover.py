@@ -4,7 +4,7 @@ another application's window each close it; a right click shows the menu
 under the icon and leaves the browser as it was."""
 
 from harness import defaults
-from harness.app import App, Host
+from harness.app import App, Host, centre
 
 MENU = ["Preferences…", "Check for Updates…", "Quit Quaddle"]
 
@@ -67,6 +67,24 @@ def run(s):
     s.x.key("Escape")
     s.wait("the menu to close", lambda: (not app.describe()["menus"], app.describe()["menus"]))
     s.check(popover.is_shown()[0] is not None, "the popover still shows after the menu")
+
+    s.step('"Preferences…" from the menu opens the preferences; clicks there leave the popover')
+    s.x.click(*icon.centre(), button=3)
+    wait_menu(s, app)
+    item = app.menu_item("Preferences…")
+    s.x.click(*centre(item["rect"]))
+    prefs = s.wait("the preferences window to show",
+                   lambda: (next((w for w in app.windows() if w["title"] == "Quaddle Preferences"
+                                  and w["visible"] and w["id"]), None), app.windows()))
+    s.wait("the preferences window to be viewable", lambda: s.x.is_viewable(int(prefs["id"])))
+    s.check(popover.is_shown()[0] is not None, "choosing the menu's item left the popover open")
+    px, py, pw, ph = prefs["geometry"]
+    s.x.click(px + pw // 2, py + ph - 20)
+    s.wait("the preferences window to be active",
+           lambda: (s.x.active_window() == int(prefs["id"]), s.x.active_window()))
+    s.check(popover.is_shown()[0] is not None, "a click in the preferences left the popover open")
+    s.x.click(*other.centre())
+    popover.wait_hidden("a click in another application's window to close the popover")
 
 
 def under_icon(popover, icon):
