@@ -4,6 +4,7 @@
 #include "RealHome.h"
 #include "SettingsWriteLog.h"
 #include "SmartFolders.h"
+#include "core/BaseDirectories.h"
 #include "core/FileURL.h"
 #include "core/MainThread.h"
 #include "core/SharedInstance.h"
@@ -43,10 +44,9 @@ platform::UserDefaults &defaults()
 FavoritesStore::FavoritesStore(const QUrl &home, QObject *parent)
     : QObject(parent)
     , m_home(home)
-    , m_finderSources(FinderFavoritesReader::sources(
-              platform::FileURL::path(home),
-              QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)))
+    , m_finderSources(FinderFavoritesReader::sources(platform::FileURL::path(home),
+                                                     platform::BaseDirectories::configHome(),
+                                                     platform::BaseDirectories::dataHome()))
     , m_finderWatcher(std::make_unique<DirectoryWatcher>())
 {
     // The first value neither writes the key nor reloads.

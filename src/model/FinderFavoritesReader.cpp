@@ -1,5 +1,6 @@
 #include "FinderFavoritesReader.h"
 
+#include "core/BaseDirectories.h"
 #include "core/FileURL.h"
 #include "files/FileSystem.h"
 #include "files/RegularFile.h"
@@ -9,7 +10,6 @@
 #include "formats/KeyedUnarchiver.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 #include <optional>
 
@@ -170,9 +170,8 @@ platform::Result<Result> read(const QList<Source> &sources)
 
 platform::Result<Result> read()
 {
-    return read(sources(QDir::homePath(),
-                        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-                        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+    return read(sources(QDir::homePath(), platform::BaseDirectories::configHome(),
+                        platform::BaseDirectories::dataHome()));
 }
 
 } // namespace FinderFavoritesReader

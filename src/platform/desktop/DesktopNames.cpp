@@ -1,11 +1,11 @@
 #include "desktop/DesktopNames.h"
 
+#include "core/BaseDirectories.h"
 #include "files/MountTable.h"
 #include "files/RegularFile.h"
 #include "files/Volumes.h"
 #include "formats/KeyFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -17,24 +17,6 @@ namespace {
 const QString desktopEntryGroup = QStringLiteral("Desktop Entry");
 const QString defaultsGroup = QStringLiteral("Default Applications");
 const QString folderType = QStringLiteral("inode/directory");
-
-/// An absolute folder from the variable, else the fallback; the conventions
-/// ignore relative paths.
-QString folderVariable(const char *variable, const QString &fallback)
-{
-    const QString value = qEnvironmentVariable(variable);
-    return QDir::isAbsolutePath(value) ? value : fallback;
-}
-
-QStringList folderListVariable(const char *variable, const QStringList &fallback)
-{
-    QStringList folders;
-    for (const QString &folder : qEnvironmentVariable(variable).split(QLatin1Char(':'))) {
-        if (QDir::isAbsolutePath(folder))
-            folders << folder;
-    }
-    return folders.isEmpty() ? fallback : folders;
-}
 
 QString messagesLocale()
 {
@@ -120,13 +102,11 @@ QString cached(CachedName &slot, const DesktopNames::Sources &sources,
 
 DesktopNames::Sources DesktopNames::Sources::current()
 {
-    const QString home = QDir::homePath();
     Sources sources;
-    sources.configHome = folderVariable("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
-    sources.configDirs = folderListVariable("XDG_CONFIG_DIRS", { QStringLiteral("/etc/xdg") });
-    sources.dataHome = folderVariable("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
-    sources.dataDirs = folderListVariable(
-            "XDG_DATA_DIRS", { QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share") });
+    sources.configHome = BaseDirectories::configHome();
+    sources.configDirs = BaseDirectories::configDirs();
+    sources.dataHome = BaseDirectories::dataHome();
+    sources.dataDirs = BaseDirectories::dataDirs();
     for (const QString &desktop :
          qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'))) {
         if (!desktop.isEmpty())

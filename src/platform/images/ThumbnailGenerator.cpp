@@ -1,12 +1,12 @@
 #include "images/ThumbnailGenerator.h"
 
+#include "core/BaseDirectories.h"
 #include "core/FileURL.h"
 #include "core/ScopedOverride.h"
 #include "desktop/Workspace.h"
 #include "files/RegularFile.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImageReader>
@@ -166,10 +166,7 @@ QString ThumbnailGenerator::cacheFileName(const QUrl &url)
 
 QString ThumbnailGenerator::cacheFolder()
 {
-    auto base = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.cache");
-    return base + QStringLiteral("/thumbnails");
+    return BaseDirectories::cacheHome() + QStringLiteral("/thumbnails");
 }
 
 CancellationToken ThumbnailGenerator::generateBestRepresentation(const ThumbnailRequest &request,

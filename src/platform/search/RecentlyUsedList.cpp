@@ -1,9 +1,9 @@
 #include "search/RecentlyUsedList.h"
 
+#include "core/BaseDirectories.h"
 #include "files/RegularFile.h"
 
 #include <QDir>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -26,8 +26,7 @@ std::optional<QDateTime> laterOf(const std::optional<QDateTime> &a, const QDateT
 
 QString RecentlyUsedList::defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/recently-used.xbel");
+    return BaseDirectories::dataHome() + QStringLiteral("/recently-used.xbel");
 }
 
 Result<QHash<QString, QDateTime>> RecentlyUsedList::read(const QString &path)

@@ -1,5 +1,6 @@
 #include "settings/LoginItemService.h"
 
+#include "core/BaseDirectories.h"
 #include "files/RegularFile.h"
 #include "formats/KeyFile.h"
 
@@ -55,11 +56,7 @@ LoginItemService &LoginItemService::shared()
 
 QString LoginItemService::entryPath()
 {
-    // The base directory rules ignore a relative XDG_CONFIG_HOME.
-    auto configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!QDir::isAbsolutePath(configHome))
-        configHome = QDir::homePath() + QStringLiteral("/.config");
-    return configHome + QStringLiteral("/autostart/") + kEntryName;
+    return BaseDirectories::configHome() + QStringLiteral("/autostart/") + kEntryName;
 }
 
 QString LoginItemService::program() const

@@ -1,6 +1,7 @@
 #include "settings/UserDefaults.h"
 
 #include "core/BackgroundWork.h"
+#include "core/BaseDirectories.h"
 #include "core/Log.h"
 #include "core/MainQueue.h"
 #include "core/MainThread.h"
@@ -14,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QStandardPaths>
 
 #include <cmath>
 #include <utility>
@@ -158,8 +158,7 @@ UserDefaults &UserDefaults::standard()
 
 QString UserDefaults::standardFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/quaddle/defaults.json");
+    return BaseDirectories::configHome() + QStringLiteral("/quaddle/defaults.json");
 }
 
 void UserDefaults::reopen(const QString &filePath)
