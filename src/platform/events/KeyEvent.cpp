@@ -1,6 +1,7 @@
 #include "events/KeyEvent.h"
 
 #include "desktop/Keyboard.h"
+#include "desktop/Shortcut.h"
 
 #include <QAbstractSpinBox>
 #include <QHash>
@@ -178,21 +179,13 @@ bool isArrow(quint16 code)
     return code >= KeyCode::leftArrow && code <= KeyCode::upArrow;
 }
 
-bool isFunctionKey(quint16 code)
+/// The keys that carry the function-key flag: F1 to F12 and the keys of
+/// the navigation block.
+bool carriesFunctionFlag(quint16 code)
 {
+    if (Shortcut::isFunctionKey(code))
+        return true;
     switch (code) {
-    case KeyCode::f1:
-    case KeyCode::f2:
-    case KeyCode::f3:
-    case KeyCode::f4:
-    case KeyCode::f5:
-    case KeyCode::f6:
-    case KeyCode::f7:
-    case KeyCode::f8:
-    case KeyCode::f9:
-    case KeyCode::f10:
-    case KeyCode::f11:
-    case KeyCode::f12:
     case KeyCode::help:
     case KeyCode::home:
     case KeyCode::end:
@@ -242,7 +235,7 @@ quint64 KeyEvent::modifierFlags(const QKeyEvent &event)
     if (event.nativeModifiers() & nativeLockMask)
         flags |= ModifierFlag::capsLock;
     const quint16 code = keyCode(event.key(), modifiers.testFlag(Qt::KeypadModifier));
-    if (isFunctionKey(code))
+    if (carriesFunctionFlag(code))
         flags |= ModifierFlag::function;
     if (isArrow(code))
         flags |= ModifierFlag::numericPad;
