@@ -1,6 +1,7 @@
 #include "windows/PreviewPanel.h"
 
 #include "core/FileURL.h"
+#include "core/SharedInstance.h"
 #include "desktop/Workspace.h"
 #include "files/RegularFile.h"
 
@@ -35,10 +36,7 @@ PreviewPanel *PreviewPanel::shared()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return nullptr;
-    static QPointer<PreviewPanel> panel;
-    if (!panel)
-        panel = new PreviewPanel;
-    return panel;
+    return &SharedInstance<PreviewPanel>::get([] { return new PreviewPanel; });
 }
 
 PreviewPanel::PreviewPanel()

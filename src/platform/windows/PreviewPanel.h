@@ -54,7 +54,8 @@ public:
     static constexpr QSize defaultSize{ 640, 480 };
     static constexpr int iconSide{ 128 };
 
-    /// The shared panel, created on first use; none without a GUI application.
+    /// The shared panel, created on first use (and, like the stores, made
+    /// again for each test case); none without a GUI application.
     static PreviewPanel *shared();
 
     PreviewPanel();

@@ -1,5 +1,6 @@
 #include "windows/PreviewPanel.h"
 #include "TestDir.h"
+#include "TestEnvironment.h"
 #include "testing/ManualClock.h"
 
 #include "core/BackgroundWork.h"
@@ -270,4 +271,26 @@ TEST(PreviewPanelShared, IsOneFloatingPanel)
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(PreviewPanel::shared(), panel);
     EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST(PreviewPanelShared, WhatOneTestCaseShowedIsGoneInTheNext)
+{
+    TestDir dir;
+    Source source;
+    source.item = std::make_unique<Item>(
+            QUrl::fromLocalFile(dir.makeFile(QStringLiteral("note.txt"), "hello")));
+    PreviewPanel *panel = PreviewPanel::shared();
+    panel->setDataSource(&source);
+    panel->reloadData();
+    panel->makeKeyAndOrderFront();
+    ASSERT_TRUE(panel->isVisible());
+
+    // Ends this case and starts the next, as the test main does.
+    TestEnvironment::endTest();
+    TestEnvironment::beginTest();
+
+    panel = PreviewPanel::shared();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(panel->dataSource(), nullptr);
+    EXPECT_EQ(panel->shownURL(), std::nullopt);
 }
