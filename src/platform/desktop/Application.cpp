@@ -2,6 +2,7 @@
 
 #include "core/MainThread.h"
 #include "core/NotificationCenter.h"
+#include "core/SharedInstance.h"
 #include "desktop/Shortcut.h"
 #include "desktop/Symbols.h"
 #include "events/OtherApplicationClicks.h"
@@ -63,11 +64,9 @@ QString Application::identifier()
 
 Application &Application::shared()
 {
-    // Never destroyed: windows and monitors may still refer to it during
-    // static destruction.
-    static auto *application
-            = new Application(X11Connection::application(), QDBusConnection::sessionBus());
-    return *application;
+    return SharedInstance<Application>::get([] {
+        return new Application(X11Connection::application(), QDBusConnection::sessionBus());
+    });
 }
 
 Application::Application(X11Connection *x11, QDBusConnection bus, QObject *parent)

@@ -1,7 +1,9 @@
 #include "desktop/Application.h"
 #include "../x11/X11Fixture.h"
+#include "TestEnvironment.h"
 #include "core/NotificationCenter.h"
 #include "desktop/ShortcutRecorder.h"
+#include "events/EventMonitors.h"
 #include "settings/UserDefaults.h"
 #include "windows/WindowHints.h"
 
@@ -171,6 +173,21 @@ TEST_F(ApplicationOnXTest, ASwitchOfTheDesktopShownIsPostedOnTheWorkspaceCenter)
     m_other->setProperty32(m_other->root(), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL, { 0 });
     sync();
     EXPECT_EQ(switches, 2);
+}
+
+TEST(SharedApplication, TheMainMenuOneTestCaseInstalledIsGoneInTheNext)
+{
+    const int monitors = platform::EventMonitors::monitorCount();
+    Application::shared().installMainMenu();
+    ASSERT_TRUE(Application::shared().isMainMenuInstalled());
+
+    // Ends this case and starts the next, as the test main does.
+    TestEnvironment::endTest();
+    TestEnvironment::beginTest();
+
+    EXPECT_EQ(platform::EventMonitors::monitorCount(), monitors)
+            << "no Ctrl+Q or Ctrl+H of an earlier case waits for the keys";
+    EXPECT_FALSE(Application::shared().isMainMenuInstalled());
 }
 
 } // namespace
