@@ -79,9 +79,13 @@ void ListingRules::click(BrowserState &state, const QUrl &url, quint64 modifierF
 
 QList<QUrl> ListingRules::dragList(const BrowserState &state, const QUrl &url)
 {
-    const QSet<QUrl> &selected = state.selectedURLs();
-    if (selected.size() >= 2 && selected.contains(url))
-        return selected.values();
+    return dragList(state.selectedURLs(), url);
+}
+
+QList<QUrl> ListingRules::dragList(const QSet<QUrl> &highlighted, const QUrl &url)
+{
+    if (highlighted.size() >= 2 && highlighted.contains(url))
+        return highlighted.values();
     return { url };
 }
 

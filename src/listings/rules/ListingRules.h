@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QUrl>
 
 #include <functional>
@@ -61,6 +62,8 @@ public:
     /// holds two or more items and the item among them, otherwise the item
     /// alone.
     static QList<QUrl> dragList(const BrowserState &state, const QUrl &url);
+    /// The same over a highlighted set given as it is (a column's).
+    static QList<QUrl> dragList(const QSet<QUrl> &highlighted, const QUrl &url);
 
     /// The extra items of an item's menu: "New Folder with Selection (n
     /// Items)" for the current folder when the item is one of two or more

@@ -166,12 +166,8 @@ void ColumnPane::bindCell(QWidget *view, int index)
                 }
             },
             [self, url] {
-                if (!self)
-                    return QList<QUrl>{ url };
-                const QSet<QUrl> &highlighted = self->m_fields.multiSelection;
-                if (highlighted.size() >= 2 && highlighted.contains(url))
-                    return highlighted.values();
-                return QList<QUrl>{ url };
+                return self ? ListingRules::dragList(self->m_fields.multiSelection, url)
+                            : QList<QUrl>{ url };
             },
             [self, url] {
                 QList<QAction *> items;
