@@ -35,8 +35,11 @@ def probe_socket(scenario):
 
 
 def environment(scenario):
-    """What the application, or the tool that starts it, runs with."""
-    return dict(scenario.desktop.env, QUADDLE_E2E_PROBE=str(probe_socket(scenario)))
+    """What the application, or the tool that starts it, runs with: the
+    probe's socket, and Qt's account of every input event it receives, so
+    that a failure can show what reached the application."""
+    return dict(scenario.desktop.env, QUADDLE_E2E_PROBE=str(probe_socket(scenario)),
+                QT_LOGGING_RULES="qt.qpa.input.events=true")
 
 
 class App:

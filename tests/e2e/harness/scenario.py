@@ -96,6 +96,7 @@ class Scenario:
         self._drag_to(end)
         self._hold(end, arrived, what)
         self.x.mouse_up()
+        self.wait("the pointer to be free again", lambda: not self.x.pointer_grabbed())
 
     def _drag_to(self, point):
         sx, sy = self.x.mouse_position()
@@ -150,6 +151,7 @@ class Scenario:
             return
         try:
             self.x.screenshot(self.artifacts / "failure.png")
+            self.log.note(f"pointer grabbed by a client: {self.x.pointer_grabbed()}")
             self.log.note("windows at the failure:")
             for w in self.x.windows():
                 if w.width > 1 and w.height > 1:
@@ -171,7 +173,9 @@ class Scenario:
                         "browserHides"):
                 self.log.note(f"  {key}: {snapshot.get(key)}")
         for child in self.desktop.children:
-            text = child.output().strip()
-            if text:
+            # Pointer motions would drown the presses, releases and keys.
+            lines = [line for line in child.output().splitlines()
+                     if line.strip() and "mouse motion" not in line]
+            if lines:
                 self.log.note(f"output of {child.name}:")
-                self.log.note("\n".join("  " + line for line in text.splitlines()[-60:]))
+                self.log.note("\n".join("  " + line for line in lines[-60:]))

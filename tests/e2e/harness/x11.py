@@ -53,9 +53,23 @@ class _XLib:
         self.lib.XGetSelectionOwner.restype = ctypes.c_ulong
         self.lib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.lib.XGrabPointer.restype = ctypes.c_int
+        self.lib.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                          ctypes.c_uint, ctypes.c_int, ctypes.c_int,
+                                          ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+        self.lib.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 
 
 _xlib = None
+
+
+def _lib():
+    global _xlib
+    if _xlib is None:
+        _xlib = _XLib()
+    return _xlib.lib
 
 
 class Display:
@@ -169,18 +183,33 @@ class Display:
         m = re.search(r"0x[0-9a-f]+", value)
         return int(m.group(0), 16) if m else None
 
+    def pointer_grabbed(self):
+        """Whether some client holds the pointer: a window manager moving
+        or resizing a window does, and so does an open menu. Asked the only
+        way X offers: by trying to grab it, and letting go at once."""
+        lib = _lib()
+        display = lib.XOpenDisplay(self.name.encode())
+        if not display:
+            return False
+        try:
+            root = lib.XDefaultRootWindow(display)
+            status = lib.XGrabPointer(display, root, 0, 0, 1, 1, 0, 0, 0)
+            if status == 0:  # GrabSuccess
+                lib.XUngrabPointer(display, 0)
+            return status == 1  # AlreadyGrabbed
+        finally:
+            lib.XCloseDisplay(display)
+
     def selection_owner(self, selection):
-        global _xlib
-        if _xlib is None:
-            _xlib = _XLib()
-        display = _xlib.lib.XOpenDisplay(self.name.encode())
+        lib = _lib()
+        display = lib.XOpenDisplay(self.name.encode())
         if not display:
             return 0
         try:
-            atom = _xlib.lib.XInternAtom(display, selection.encode(), 0)
-            return _xlib.lib.XGetSelectionOwner(display, atom)
+            atom = lib.XInternAtom(display, selection.encode(), 0)
+            return lib.XGetSelectionOwner(display, atom)
         finally:
-            _xlib.lib.XCloseDisplay(display)
+            lib.XCloseDisplay(display)
 
     # Input ------------------------------------------------------------------
 
