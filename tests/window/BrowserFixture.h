@@ -5,7 +5,6 @@
 #include "DirectoryWatcher.h"
 #include "FavoritesStore.h"
 #include "PickerPanel.h"
-#include "QuickLookCoordinator.h"
 #include "RecentsStore.h"
 #include "TestEnvironment.h"
 #include "core/FileURL.h"
@@ -41,10 +40,6 @@ protected:
 
     ~BrowserFixture() override
     {
-        // The shared preview panel a test opened would lie over the windows
-        // of the tests after it and take their pointer.
-        if (const QLItem *shown = QuickLookCoordinator::shared().item())
-            QuickLookCoordinator::shared().toggle(shown->url());
         m_panel.reset();
         m_recents.reset();
     }
