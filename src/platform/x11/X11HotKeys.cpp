@@ -143,7 +143,7 @@ X11HotKeys::X11HotKeys(X11Connection &connection)
 X11HotKeys::~X11HotKeys()
 {
     for (const auto &[key, grab] : m_grabs)
-        ungrabKeys(grab.keycodes, lockVariants(m_map, grab.modifiers));
+        ungrabKeys(grab.keycodes, grab.masks);
     m_connection.flush();
     m_connection.removeEventHandler(m_handler);
 }
@@ -222,7 +222,7 @@ Status X11HotKeys::grab(const Shortcut &shortcut, Action action)
             return fail(QStringLiteral("%1 is in use by another application.").arg(shown));
         return fail(QStringLiteral("Couldn't take %1 (X error %2).").arg(shown).arg(errorCode));
     }
-    m_grabs.emplace(key, Grab{ keycodes, modifiers, std::move(action) });
+    m_grabs.emplace(key, Grab{ keycodes, modifiers, masks, std::move(action) });
     return {};
 }
 
@@ -231,7 +231,7 @@ void X11HotKeys::ungrab(const Shortcut &shortcut)
     const auto held = m_grabs.find({ shortcut.keyCode, shortcut.modifiers });
     if (held == m_grabs.end())
         return;
-    ungrabKeys(held->second.keycodes, lockVariants(m_map, held->second.modifiers));
+    ungrabKeys(held->second.keycodes, held->second.masks);
     m_connection.flush();
     m_grabs.erase(held);
 }

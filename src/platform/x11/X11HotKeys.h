@@ -37,6 +37,9 @@ private:
     {
         QList<quint8> keycodes;
         quint16 modifiers{ 0 };
+        /// The modifier masks taken, lock variants included, as the map was
+        /// then: given back as they were taken, whatever the map is later.
+        QList<quint16> masks;
         Action action;
     };
     struct ModifierMap

@@ -3,6 +3,7 @@
 
 #include <xcb/xcb_keysyms.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace ModifierFlag = platform::ModifierFlag;
@@ -45,6 +46,30 @@ protected:
         return true;
     }
 
+    /// Moves Num Lock to another modifier of the server's map, as a new
+    /// keyboard layout may.
+    void moveNumLockTo(int modifier)
+    {
+        xcb_connection_t *c = m_other->connection();
+        auto *mapping = xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr);
+        ASSERT_NE(mapping, nullptr);
+        const int perModifier = mapping->keycodes_per_modifier;
+        const xcb_keycode_t *current = xcb_get_modifier_mapping_keycodes(mapping);
+        std::vector<xcb_keycode_t> codes(current, current + 8 * perModifier);
+        std::free(mapping);
+        const quint8 numLockKey = keycodeOf(0xff7f);
+        std::replace(codes.begin(), codes.end(), xcb_keycode_t(numLockKey), xcb_keycode_t(0));
+        const auto row = codes.begin() + modifier * perModifier;
+        const auto free = std::find(row, row + perModifier, xcb_keycode_t(0));
+        ASSERT_NE(free, row + perModifier);
+        *free = numLockKey;
+        auto *set = xcb_set_modifier_mapping_reply(
+                c, xcb_set_modifier_mapping(c, quint8(perModifier), codes.data()), nullptr);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->status, XCB_MAPPING_STATUS_SUCCESS);
+        std::free(set);
+    }
+
     // Xvfb's keyboard puts Alt on Mod1, Num Lock on Mod2 and Super on Mod4.
     static constexpr quint16 control = XCB_MOD_MASK_CONTROL;
     static constexpr quint16 alt = XCB_MOD_MASK_1;
@@ -81,6 +106,25 @@ TEST_F(X11HotKeysTest, HoldsTheKeysWithEveryLockAndGivesThemBack)
     keys.ungrab(controlOptionCommandP);
     sync();
     for (quint16 mask : variants)
+        EXPECT_TRUE(otherCanGrab(p, mask)) << "modifier mask " << mask;
+}
+
+TEST_F(X11HotKeysTest, KeysAreGivenBackAsTheyWereTakenWhenTheModifierMapChangedMeanwhile)
+{
+    X11HotKeys keys(*m_app);
+    ASSERT_TRUE(keys.grab(controlOptionCommandP, [] {}));
+    const quint8 p = keycodeOf(0x70);
+    const quint16 held = control | alt | super;
+
+    // Num Lock moves to Mod3, and the service reads the new map.
+    moveNumLockTo(5);
+    EXPECT_EQ(keys.modifierMask(controlOptionCommandP.modifiers), held);
+
+    keys.ungrab(controlOptionCommandP);
+    sync();
+    const quint16 taken[]{ held, quint16(held | capsLock), quint16(held | numLock),
+                           quint16(held | capsLock | numLock) };
+    for (quint16 mask : taken)
         EXPECT_TRUE(otherCanGrab(p, mask)) << "modifier mask " << mask;
 }
 
