@@ -2,7 +2,7 @@
 application's window has the keyboard, hides and shows the browser, which
 leaves the keyboard where it was when it hides. After another shortcut is
 recorded in the preferences window, the new keys do that and the old keys
-do nothing."""
+do nothing, whichever window has the keyboard."""
 
 from harness.app import App, Host, centre
 
@@ -64,6 +64,14 @@ def run(s):
             "the panel was shown once and hidden once",
             (before["browserShows"], before["browserHides"],
              after["browserShows"], after["browserHides"]))
+
+    s.step("the new keys work while the application's own preferences window has the keyboard")
+    s.x.activate(int(prefs["id"]))
+    s.x.key(NEW)
+    panel.wait_shown()
+    s.x.activate(int(prefs["id"]))
+    s.x.key(NEW)
+    panel.wait_hidden()
 
 
 def open_preferences(s, app):
