@@ -1,7 +1,9 @@
 """The tray icon and the popover: a left click on the icon shows the browser
 in a popover hung under the icon; a second click, Escape, and a click into
 another application's window each close it; a right click shows the menu
-under the icon and leaves the browser as it was."""
+under the icon and leaves the browser as it was; the menu's "Preferences…"
+and clicks in the preferences window leave it open; the global shortcut
+shows and hides it too."""
 
 from harness import defaults
 from harness.app import App, Host, centre
@@ -85,6 +87,13 @@ def run(s):
     s.check(popover.is_shown()[0] is not None, "a click in the preferences left the popover open")
     s.x.click(*other.centre())
     popover.wait_hidden("a click in another application's window to close the popover")
+
+    s.step("in popover mode the shortcut shows the popover under the icon and hides it")
+    s.x.key("ctrl+alt+super+p")
+    popover.wait_shown()
+    check_under_icon(s, popover, icon)
+    s.x.key("ctrl+alt+super+p")
+    popover.wait_hidden()
 
 
 def under_icon(popover, icon):
