@@ -22,6 +22,7 @@
 #include "views/ColumnPane.h"
 #include "views/FileListView.h"
 #include "views/FolderListing.h"
+#include "views/IconGridView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -160,6 +161,20 @@ void load(benchmark::State &state)
     }
 }
 
+/// The widget whose paint shows the folder's items in the view mode.
+QWidget *itemsView(QWidget &panel, ViewMode mode)
+{
+    switch (ViewMode::Value(mode)) {
+    case ViewMode::list:
+        return panel.findChild<FileListView *>();
+    case ViewMode::icons:
+        return panel.findChild<IconGridView *>();
+    case ViewMode::columns:
+        return panel.findChild<ColumnPane *>();
+    }
+    return nullptr;
+}
+
 void shortcutToPainted(benchmark::State &state, ViewMode mode)
 {
     Application &app = application();
@@ -177,9 +192,7 @@ void shortcutToPainted(benchmark::State &state, ViewMode mode)
             app.delegate->toggleFromHotkey();
         browser.navigate(folder(which));
         settle();
-        QWidget *items = mode == ViewMode::list ? static_cast<QWidget *>(
-                                 app.delegate->panel()->findChild<FileListView *>())
-                                                : app.delegate->panel()->findChild<ColumnPane *>();
+        QWidget *items = itemsView(*app.delegate->panel(), mode);
         if (!items) {
             state.SkipWithError("no items view in the panel");
             break;
@@ -264,6 +277,8 @@ int main(int argc, char **argv)
     configure(benchmark::RegisterBenchmark("load", load));
     configure(benchmark::RegisterBenchmark("shortcutToPainted/list", shortcutToPainted,
                                            ViewMode::list));
+    configure(benchmark::RegisterBenchmark("shortcutToPainted/icons", shortcutToPainted,
+                                           ViewMode::icons));
     configure(benchmark::RegisterBenchmark("shortcutToPainted/columns", shortcutToPainted,
                                            ViewMode::columns));
     RatioReporter reporter;
