@@ -112,6 +112,7 @@ void ColumnPane::evaluate()
 {
     const QList<FileEntry> &listed = entries();
     if (m_listing.generation() != m_generation) {
+        FolderListing::release(m_entries);
         m_entries = listed;
         m_generation = m_listing.generation();
     }

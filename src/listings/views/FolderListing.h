@@ -39,6 +39,12 @@ public:
     /// How many times any listing has listed a folder in this process.
     static quint64 totalListings();
 
+    /// Lets go of a listing. When this was its last holder, a long listing's
+    /// items are freed on a worker: freeing ten thousand of them takes over a
+    /// millisecond, and an old listing is let go just when its successor is
+    /// about to be painted. Main thread only.
+    static void release(QList<FileEntry> &entries);
+
 private:
     std::optional<Inputs> m_inputs;
     QList<FileEntry> m_entries;

@@ -44,6 +44,7 @@ void ListingView::evaluate()
     const quint64 generation = m_feed->generation();
     const bool newListing = generation != m_generation;
     if (newListing) {
+        FolderListing::release(m_entries);
         m_entries = entries;
         m_generation = generation;
     }

@@ -4,6 +4,8 @@
 #include "RecentsStore.h"
 #include "SmartFolders.h"
 #include "TestEnvironment.h"
+#include "core/BackgroundWork.h"
+#include "core/FileURL.h"
 #include "dragdrop/DragHostView.h"
 #include "dragdrop/FileDropModifier.h"
 #include "testing/FakeMetadataQuery.h"
@@ -211,6 +213,39 @@ TEST_F(ListingLifecycleTest, KeepsWidgetsOnlyForTheRowsInViewOfAHugeFolder)
     m_clock.advance(1s);
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(list->itemCell(count - 1));
+}
+
+TEST_F(ListingLifecycleTest, AReplacedListingIsFreedAwayFromWhatStillShowsOrHoldsIt)
+{
+    constexpr int count = 2'000;
+    makeNumberedFiles(m_dir.path(), count);
+    m_watcher.watch(m_dir.url());
+    ListingFeed feed(m_state, m_watcher);
+    auto *list = host(new FileListView(m_state, feed));
+    ASSERT_EQ(list->itemCount(), count);
+    const auto name = [](const FileEntry &entry) {
+        return platform::FileURL::lastPathComponent(entry.url);
+    };
+
+    // Someone else still holds the first listing when it is replaced.
+    const QList<FileEntry> held = list->entries();
+    m_state.setSortAscending(false);
+    m_clock.runPending();
+    platform::BackgroundWork::waitForDone();
+    ASSERT_EQ(held.size(), count);
+    EXPECT_EQ(name(held.first()), numberedName(0));
+    EXPECT_EQ(name(held.last()), numberedName(count - 1));
+    ASSERT_EQ(list->entries().size(), count);
+    EXPECT_EQ(name(list->entries().first()), numberedName(count - 1));
+
+    // Nobody else holds the second one.
+    m_state.setSortAscending(true);
+    m_clock.runPending();
+    platform::BackgroundWork::waitForDone();
+    ASSERT_EQ(list->entries().size(), count);
+    EXPECT_EQ(name(list->entries().first()), numberedName(0));
+    ASSERT_TRUE(list->rowContent(0));
+    EXPECT_EQ(list->rowContent(0)->name(), numberedName(0));
 }
 
 TEST_F(ListingLifecycleTest, ANewFolderStartsAtItsTopAndStepsThroughItsOwnRows)
