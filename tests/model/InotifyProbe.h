@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/BackgroundWork.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -14,6 +16,9 @@ namespace InotifyProbe {
 
 inline QSet<int> openInstances()
 {
+    // Descriptors are closed on a worker; the ones already handed over count
+    // as closed.
+    platform::BackgroundWork::waitForDone();
     QSet<int> result;
     const QDir fds(QStringLiteral("/proc/self/fd"));
     for (const auto &name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {

@@ -1,5 +1,6 @@
 #include "files/FolderEventSource.h"
 
+#include "core/BackgroundWork.h"
 #include "core/MainQueue.h"
 
 #include <QFile>
@@ -55,8 +56,16 @@ int FolderEventSource::open(const QString &path)
 
 void FolderEventSource::close(int descriptor)
 {
-    if (descriptor >= 0)
-        ::close(descriptor);
+    if (descriptor < 0)
+        return;
+    // The last close of an inotify instance waits until the kernel has
+    // retired its watch, which takes a grace period of the notification
+    // machinery: milliseconds, and many more on a busy machine. Nobody needs
+    // to wait for that, least of all the main thread while a folder opens.
+    BackgroundWork::run(
+            std::weak_ptr<const void>(),
+            [descriptor](const CancellationToken &) { ::close(descriptor); }, {},
+            BackgroundWork::low);
 }
 
 FolderEventSource::FolderEventSource(int descriptor)

@@ -32,7 +32,8 @@ public:
     /// descriptor, or -1 when the folder cannot be watched (missing, no read
     /// permission, or the per-user limit of instances reached).
     static int open(const QString &path);
-    /// Closes a descriptor returned by open().
+    /// Closes a descriptor returned by open(), on a worker: the caller does
+    /// not wait for the kernel to retire the watch.
     static void close(int descriptor);
 
     /// A source on a descriptor from open(); it delivers once resumed.
