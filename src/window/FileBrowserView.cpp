@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -230,7 +231,7 @@ void FileBrowserView::showEvent(QShowEvent *event)
 void FileBrowserView::evaluate()
 {
     updateContent();
-    m_count->setText(itemCountText(m_feed->entries().size()));
+    m_count->setText(itemCountText(itemCount()));
     updateStrip();
     updateInspector();
 }
@@ -265,12 +266,33 @@ void FileBrowserView::updateContent()
     case Content::icons:
         m_content = new IconGridView(m_state, *m_feed, parent);
         break;
-    case Content::columns:
-        m_content = new ColumnsView(m_state, parent);
+    case Content::columns: {
+        auto *columns = new ColumnsView(m_state, parent);
+        connect(columns, &ColumnsView::deepestListed, this, [this] {
+            // A listing the count itself asked for is already counted.
+            if (!m_countingItems)
+                invalidate();
+        });
+        m_content = columns;
         break;
+    }
     }
     m_contentRow->insertWidget(0, m_content, 1);
     m_content->show();
+}
+
+qsizetype FileBrowserView::itemCount()
+{
+    // The columns list the current folder in their deepest column (unless
+    // a selection made elsewhere closed it): counting that listing spares a
+    // second one of the same folder.
+    if (auto *columns = qobject_cast<ColumnsView *>(m_content.data())) {
+        const QScopedValueRollback counting(m_countingItems, true);
+        if (const QList<FileEntry> *listed
+            = columns->deepestListing(m_state.currentURL(), m_state.searchText()))
+            return listed->size();
+    }
+    return m_feed->entries().size();
 }
 
 void FileBrowserView::updateStrip()

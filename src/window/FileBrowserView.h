@@ -99,6 +99,7 @@ private:
     void invalidate();
     void evaluate();
     void updateContent();
+    qsizetype itemCount();
     void updateStrip();
     void updateInspector();
     void locationChanged();
@@ -128,6 +129,7 @@ private:
     GoToFolderBar *m_goToBar{ nullptr };
     NewFolderPrompt *m_prompt{ nullptr };
     QAction *m_newFolder{ nullptr };
+    bool m_countingItems{ false };
     platform::ObserverToken m_defaultsToken;
     Evaluation m_evaluation{ this, [this] { evaluate(); } };
 };

@@ -15,11 +15,13 @@
 #include "Sidebar.h"
 #include "SmartFolders.h"
 #include "settings/UserDefaults.h"
+#include "views/ColumnPane.h"
 #include "views/ColumnsView.h"
 #include "views/FileListView.h"
 #include "views/FolderListing.h"
 #include "views/IconGridView.h"
 #include "views/ListingFeed.h"
+#include "views/ListingView.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -40,14 +42,20 @@ protected:
 
     QString count() const { return m_browser->itemCountLabel()->text(); }
 
-    /// The names the content lists, in order.
+    /// The names the content lists, in order: the list's or the grid's, or
+    /// the deepest column's.
     QStringList shownNames() const
     {
-        QStringList names;
-        if (auto *list = qobject_cast<FileListView *>(m_browser->content())) {
-            for (const FileEntry &entry : list->entries())
-                names << platform::FileURL::lastPathComponent(entry.url);
+        QList<FileEntry> entries;
+        if (auto *listing = qobject_cast<ListingView *>(m_browser->content())) {
+            entries = listing->entries();
+        } else if (auto *columns = qobject_cast<ColumnsView *>(m_browser->content())) {
+            if (ColumnPane *deepest = columns->pane(columns->paneCount() - 1))
+                entries = deepest->entries();
         }
+        QStringList names;
+        for (const FileEntry &entry : entries)
+            names << platform::FileURL::lastPathComponent(entry.url);
         return names;
     }
 
@@ -327,10 +335,15 @@ TEST_F(FileBrowserViewTest, CommandShiftGOpensTheGoToBarOverTheTopAndThePromptSt
     EXPECT_EQ(m_browser->childAt(overBoth), prompt) << "also when the bar opens again";
 }
 
-TEST_F(FileBrowserViewTest, ListsOncePerChangeForTheContentAndTheCount)
+/// What the content and the item count list, in each view mode.
+class FileBrowserListingTest : public FileBrowserViewTest,
+                               public testing::WithParamInterface<ViewMode::Value>
+{};
+
+TEST_P(FileBrowserListingTest, ListsOncePerChangeForTheContentAndTheCount)
 {
     make({ "a.txt", "b.txt", "c.txt" });
-    state().setViewMode(ViewMode::list);
+    state().setViewMode(GetParam());
     showBrowser();
     EXPECT_EQ(count(), QStringLiteral("3 items"));
     const struct
@@ -360,10 +373,10 @@ TEST_F(FileBrowserViewTest, ListsOncePerChangeForTheContentAndTheCount)
     EXPECT_EQ(shownNames(), QStringList({ "b.txt", "bb.txt" }));
 }
 
-TEST_F(FileBrowserViewTest, AHiddenBrowserDoesNotListUntilItShowsAgain)
+TEST_P(FileBrowserListingTest, AHiddenBrowserDoesNotListUntilItShowsAgain)
 {
     make({ "a.txt" });
-    state().setViewMode(ViewMode::list);
+    state().setViewMode(GetParam());
     showBrowser();
     m_panel->hide();
     const quint64 before = listings();
@@ -380,6 +393,36 @@ TEST_F(FileBrowserViewTest, AHiddenBrowserDoesNotListUntilItShowsAgain)
     EXPECT_EQ(count(), QStringLiteral("3 items"));
     EXPECT_EQ(shownNames(), QStringList({ "c.txt", "b.txt", "a.txt" }));
 }
+
+TEST_P(FileBrowserListingTest, ShowingAnotherFolderThanWhenHiddenListsItOnce)
+{
+    // As the shortcut finds it: the browser hidden over one folder, sent to
+    // another meanwhile, and the folder it left changed after it left.
+    make({ "Old/one.txt", "New/a.txt", "New/b.txt" });
+    state().setViewMode(GetParam());
+    state().navigate(homeURL("Old/"));
+    showBrowser();
+    m_panel->hide();
+    state().navigate(homeURL("New/"));
+    make({ "Old/two.txt" });
+    postFolderDidChange(homeURL("Old/"));
+    m_clock.runPending();
+    const quint64 before = listings();
+
+    m_panel->show();
+    m_clock.runPending();
+    EXPECT_EQ(listings() - before, 1u);
+    EXPECT_EQ(count(), QStringLiteral("2 items"));
+    EXPECT_EQ(shownNames(), QStringList({ "a.txt", "b.txt" }));
+    m_clock.runPending();
+    EXPECT_EQ(listings() - before, 1u) << "nothing lists again on the next turn";
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewModes, FileBrowserListingTest,
+                         testing::Values(ViewMode::list, ViewMode::icons, ViewMode::columns),
+                         [](const testing::TestParamInfo<ViewMode::Value> &info) {
+                             return ViewMode(info.param).rawValue().toStdString();
+                         });
 
 TEST_F(FileBrowserViewTest, TheColumnsModeCountsTheCurrentFolder)
 {

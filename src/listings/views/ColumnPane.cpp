@@ -111,12 +111,15 @@ bool ColumnPane::isColumnSpringPending() const
 void ColumnPane::evaluate()
 {
     const QList<FileEntry> &listed = entries();
-    if (m_listing.generation() != m_generation) {
+    const bool newListing = m_listing.generation() != m_generation;
+    if (newListing) {
         FolderListing::release(m_entries);
         m_entries = listed;
         m_generation = m_listing.generation();
     }
     setItems(int(m_entries.size()), geometryForWidth(width()), true);
+    if (newListing)
+        Q_EMIT this->listed();
 }
 
 VirtualItemView::Geometry ColumnPane::geometryForWidth(int) const

@@ -77,6 +77,10 @@ public:
     /// items that lie directly in the root.
     static QList<QUrl> siblings(const QSet<QUrl> &multiSelection, const QUrl &root);
 
+Q_SIGNALS:
+    /// The pane shows a new listing of its folder.
+    void listed();
+
 protected:
     Geometry geometryForWidth(int width) const override;
     QWidget *makeCell() override;

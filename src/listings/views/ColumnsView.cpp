@@ -39,6 +39,21 @@ ColumnPane *ColumnsView::pane(int index) const
     return index >= 0 && index < int(m_panes.size()) ? m_panes[std::size_t(index)] : nullptr;
 }
 
+const QList<FileEntry> *ColumnsView::deepestListing(const QUrl &folder, const QString &filter)
+{
+    if (!m_onScreen || !m_state)
+        return nullptr;
+    m_evaluation.flush();
+    if (m_panes.empty() || m_panes.size() != std::size_t(m_columnRoots.size()))
+        return nullptr;
+    ColumnPane *deepest = m_panes.back();
+    const ColumnPane::Fields &fields = deepest->fields();
+    if (fields.root != folder || fields.filter != filter || fields.sortKey != m_state->sortKey()
+        || fields.sortAscending != m_state->sortAscending())
+        return nullptr;
+    return &deepest->entries();
+}
+
 int ColumnsView::activeColumnIndex() const
 {
     for (qsizetype i = m_columnSelections.size() - 1; i >= 0; --i) {
@@ -254,8 +269,14 @@ void ColumnsView::evaluate()
         delete m_panes.back();
         m_panes.pop_back();
     }
-    while (int(m_panes.size()) < count)
-        m_panes.push_back(new ColumnPane(viewport()));
+    while (int(m_panes.size()) < count) {
+        auto *made = new ColumnPane(viewport());
+        connect(made, &ColumnPane::listed, this, [this, made] {
+            if (!m_panes.empty() && m_panes.back() == made)
+                Q_EMIT deepestListed();
+        });
+        m_panes.push_back(made);
+    }
     layoutPanes();
     const QPointer<ColumnsView> self(this);
     for (int i = 0; i < count; ++i) {
@@ -356,6 +377,11 @@ void ColumnsView::hideEvent(QHideEvent *event)
         return;
     m_onScreen = false;
     m_keyMonitor.remove();
+    // Coming back, the columns start again from the current folder: a pane
+    // shows again once it has the fields of that reset, so that it lists
+    // only what it shows.
+    for (ColumnPane *shown : m_panes)
+        shown->hide();
 }
 
 void ColumnsView::resizeEvent(QResizeEvent *event)

@@ -47,10 +47,19 @@ public:
 
     /// The pane of a column, once the view has shown it.
     ColumnPane *pane(int index) const;
+    /// The rows of the deepest column while the view is on screen and that
+    /// column lists the folder with the filter, as the state's order has
+    /// them; else none. For the browser's item count, so that the count and
+    /// the column share one listing.
+    const QList<FileEntry> *deepestListing(const QUrl &folder, const QString &filter);
     int paneCount() const { return int(m_panes.size()); }
     bool hasKeyMonitor() const { return m_keyMonitor.isInstalled(); }
     int evaluationCount() const { return m_evaluation.count(); }
     ScrollAnimation &scrollAnimation() { return m_scroll; }
+
+Q_SIGNALS:
+    /// The deepest column shows a new listing.
+    void deepestListed();
 
 protected:
     void showEvent(QShowEvent *event) override;
