@@ -4,6 +4,7 @@
 #include "WindowColors.h"
 #include "system/AppleScript.h"
 #include "system/Process.h"
+#include "windows/Fonts.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -18,12 +19,6 @@ const QColor green(52, 199, 89);
 const QColor orange(255, 149, 0);
 const QColor red(255, 59, 48);
 constexpr int kSymbolSize = 14;
-
-QFont captionFont(QFont font)
-{
-    font.setPointSizeF(CLIInstallRow::kCaptionSize);
-    return font;
-}
 
 /// Whether something is at the path, a link to nothing included.
 bool somethingAt(const QString &path)
@@ -68,7 +63,7 @@ CLIInstallRow::CLIInstallRow(QString linkPath, std::optional<QString> bundledBin
     m_caption = new QLabel(this);
     m_caption->setTextFormat(Qt::RichText);
     m_caption->setWordWrap(true);
-    m_caption->setFont(captionFont(font()));
+    m_caption->setFont(platform::Fonts::sized(font(), kCaptionSize));
     m_caption->setStyleSheet(
             QStringLiteral("color: %1;")
                     .arg(WindowColors::secondary(palette()).name(QColor::HexArgb)));
@@ -80,7 +75,7 @@ CLIInstallRow::CLIInstallRow(QString linkPath, std::optional<QString> bundledBin
 
     m_errorLabel = new QLabel(this);
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setFont(captionFont(font()));
+    m_errorLabel->setFont(platform::Fonts::sized(font(), kCaptionSize));
     m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(red.name()));
     m_errorLabel->hide();
     layout->addWidget(m_errorLabel);

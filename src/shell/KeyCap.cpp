@@ -1,6 +1,7 @@
 #include "KeyCap.h"
 
 #include "WindowColors.h"
+#include "windows/Fonts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -18,10 +19,7 @@ KeyCap::KeyCap(QString label, QWidget *parent)
 
 QFont KeyCap::labelFont() const
 {
-    QFont font = this->font();
-    font.setPointSizeF(kTextSize);
-    font.setWeight(QFont::DemiBold);
-    return font;
+    return platform::Fonts::sized(font(), kTextSize, QFont::DemiBold);
 }
 
 QSize KeyCap::sizeHint() const

@@ -15,6 +15,7 @@
 #include "SymbolImage.h"
 #include "WindowColors.h"
 #include "desktop/DesktopNames.h"
+#include "windows/Fonts.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -143,9 +144,7 @@ QWidget *PreferencesView::currentPage() const
 QLabel *PreferencesView::caption(const QString &text)
 {
     auto *label = new QLabel(text);
-    QFont font = label->font();
-    font.setPointSizeF(kCaptionSize);
-    label->setFont(font);
+    label->setFont(platform::Fonts::sized(label->font(), kCaptionSize));
     label->setWordWrap(true);
     label->setTextFormat(Qt::RichText);
     label->setStyleSheet(QStringLiteral("color: %1;")
@@ -226,9 +225,7 @@ QWidget *PreferencesView::makeAdvanced(const QString &linkPath)
                                           kWarningSymbolSize, orange, devicePixelRatioF()));
     auto *text = new QLabel(QStringLiteral("Read permission isn't granted — showing default "
                                            "favorites."));
-    QFont font = text->font();
-    font.setPointSizeF(kCaptionSize);
-    text->setFont(font);
+    text->setFont(platform::Fonts::sized(text->font(), kCaptionSize));
     text->setWordWrap(true);
     m_accessButton = new QPushButton(SidebarTexts::showBlockingItem());
     connect(m_accessButton, &QPushButton::clicked, this,

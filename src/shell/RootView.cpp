@@ -9,6 +9,7 @@
 #include "WindowColors.h"
 #include "core/ClockAnimation.h"
 #include "views/Evaluation.h"
+#include "windows/Fonts.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -117,9 +118,7 @@ QWidget *RootView::makeTitleRow()
     layout->setContentsMargins(kTitleLeadingInset, kTitleTopInset, 0, 0);
     layout->setSpacing(kTitleSpacing);
 
-    QFont headline = font();
-    headline.setBold(true);
-    headline.setPointSizeF(13);
+    const QFont headline = platform::Fonts::sized(font(), kHeadlineSize, QFont::Bold);
     auto *symbol = new QLabel(row);
     symbol->setObjectName(QStringLiteral("RootViewTitleSymbol"));
     symbol->setPixmap(SymbolImage::pixmap(QStringLiteral("folder"), kHeadlineIconSide,

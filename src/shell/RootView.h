@@ -39,6 +39,7 @@ public:
     static constexpr int kTitleLeadingInset = 15;
     static constexpr int kTitleTopInset = 3;
     static constexpr int kTitleSpacing = 6;
+    static constexpr qreal kHeadlineSize = 13;
     static constexpr int kStripHeight = 7;
     static constexpr platform::Duration kCrossFadeDuration{ 280 };
 

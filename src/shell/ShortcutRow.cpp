@@ -3,6 +3,7 @@
 #include "GlobalShortcutName.h"
 #include "desktop/ShortcutRecorder.h"
 #include "desktop/Shortcuts.h"
+#include "windows/Fonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,9 +25,7 @@ ShortcutRow::ShortcutRow(platform::Shortcuts &shortcuts, QWidget *parent)
     layout->addWidget(m_recorder);
 
     m_reset = new QPushButton(QStringLiteral("Reset to Default"), this);
-    QFont small = m_reset->font();
-    small.setPointSizeF(small.pointSizeF() - 2);
-    m_reset->setFont(small);
+    m_reset->setFont(platform::Fonts::sized(m_reset->font(), kSmallControlTextSize));
     connect(m_reset, &QPushButton::clicked, this, [this] {
         m_shortcuts.reset({ GlobalShortcutName::togglePicker() });
         setCurrent(m_shortcuts.shortcut(GlobalShortcutName::togglePicker()));

@@ -21,6 +21,8 @@ class ShortcutRow : public QWidget
 
 public:
     static constexpr int kSpacing = 10;
+    /// The text of the small control size.
+    static constexpr qreal kSmallControlTextSize = 11;
 
     explicit ShortcutRow(platform::Shortcuts &shortcuts, QWidget *parent = nullptr);
 

@@ -17,7 +17,6 @@
 #include "Sidebar.h"
 #include "SmartFolders.h"
 #include "WindowColors.h"
-#include "WindowFonts.h"
 #include "core/Log.h"
 #include "rules/ListingRules.h"
 #include "settings/UserDefaults.h"
@@ -25,6 +24,7 @@
 #include "views/FileListView.h"
 #include "views/IconGridView.h"
 #include "views/ListingFeed.h"
+#include "windows/Fonts.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -178,7 +178,7 @@ QWidget *FileBrowserView::makeStrip()
     row->addWidget(m_goToButton);
 
     m_count = new QLabel(strip);
-    m_count->setFont(WindowFonts::sized(m_count->font(), kCountSize));
+    m_count->setFont(platform::Fonts::sized(m_count->font(), kCountSize));
     QPalette secondary = m_count->palette();
     secondary.setColor(QPalette::WindowText, WindowColors::secondary(secondary));
     m_count->setPalette(secondary);

@@ -3,7 +3,7 @@
 #include "SidebarTexts.h"
 #include "SymbolImage.h"
 #include "WindowColors.h"
-#include "WindowFonts.h"
+#include "windows/Fonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +16,7 @@ QPushButton *plainButton(const QString &title, const QColor &colour, QWidget *pa
 {
     auto *button = new QPushButton(title, parent);
     button->setFlat(true);
-    button->setFont(WindowFonts::sized(button->font(), FullDiskAccessFooter::kTextSize));
+    button->setFont(platform::Fonts::sized(button->font(), FullDiskAccessFooter::kTextSize));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0; "
                                          "text-align: left; }")
@@ -41,7 +41,7 @@ FullDiskAccessFooter::FullDiskAccessFooter(std::function<void()> onOpenSettings,
     symbol->setPixmap(SymbolImage::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 10,
                                           QColor(255, 149, 0), devicePixelRatioF()));
     m_warning = new QLabel(SidebarTexts::accessNeeded(), this);
-    m_warning->setFont(WindowFonts::sized(m_warning->font(), kTextSize, QFont::Medium));
+    m_warning->setFont(platform::Fonts::sized(m_warning->font(), kTextSize, QFont::Medium));
     warningRow->addWidget(symbol);
     warningRow->addWidget(m_warning);
     warningRow->addStretch(1);

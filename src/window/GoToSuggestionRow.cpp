@@ -1,9 +1,9 @@
 #include "GoToSuggestionRow.h"
 
 #include "WindowColors.h"
-#include "WindowFonts.h"
 #include "core/FileURL.h"
 #include "views/SymbolPainter.h"
+#include "windows/Fonts.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,7 +32,7 @@ void GoToSuggestionRow::setHighlighted(bool highlighted)
 
 QFont GoToSuggestionRow::textFont() const
 {
-    return WindowFonts::sized(font(), kTextSize);
+    return platform::Fonts::sized(font(), kTextSize);
 }
 
 QSize GoToSuggestionRow::sizeHint() const

@@ -4,8 +4,8 @@
 #include "MetadataRow.h"
 #include "MiniThumbnail.h"
 #include "TruncatedLabel.h"
-#include "WindowFonts.h"
 #include "core/FileURL.h"
+#include "windows/Fonts.h"
 
 #include <QVBoxLayout>
 
@@ -24,7 +24,7 @@ InfoPopoverContent::InfoPopoverContent(const QUrl &url, QWidget *parent)
     column->addWidget(m_host, 0, Qt::AlignLeft);
 
     m_name = new TruncatedLabel(kMaximumLines, this);
-    m_name->setFont(WindowFonts::sized(m_name->font(), kNameSize, QFont::DemiBold));
+    m_name->setFont(platform::Fonts::sized(m_name->font(), kNameSize, QFont::DemiBold));
     m_name->setText(platform::FileURL::lastPathComponent(url));
     column->addWidget(m_name);
 

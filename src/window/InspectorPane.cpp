@@ -5,9 +5,9 @@
 #include "ThumbnailView.h"
 #include "TruncatedLabel.h"
 #include "WindowColors.h"
-#include "WindowFonts.h"
 #include "core/FileURL.h"
 #include "dragdrop/FileDragHost.h"
+#include "windows/Fonts.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -23,7 +23,7 @@ InspectorPane::InspectorPane(QWidget *parent)
     layout->setSpacing(0);
 
     m_noSelection = new QLabel(QStringLiteral("No Selection"), this);
-    m_noSelection->setFont(WindowFonts::sized(m_noSelection->font(), kFactSize));
+    m_noSelection->setFont(platform::Fonts::sized(m_noSelection->font(), kFactSize));
     m_noSelection->setAlignment(Qt::AlignCenter);
     QPalette secondary = m_noSelection->palette();
     secondary.setColor(QPalette::WindowText, WindowColors::secondary(secondary));
@@ -45,7 +45,7 @@ InspectorPane::InspectorPane(QWidget *parent)
     column->addWidget(m_thumbnailHost);
 
     m_name = new TruncatedLabel(kMaximumLines, content);
-    m_name->setFont(WindowFonts::sized(m_name->font(), kNameSize, QFont::DemiBold));
+    m_name->setFont(platform::Fonts::sized(m_name->font(), kNameSize, QFont::DemiBold));
     column->addWidget(m_name);
 
     m_facts = new QVBoxLayout;

@@ -4,8 +4,8 @@
 #include "SymbolImage.h"
 #include "TruncatedLabel.h"
 #include "WindowColors.h"
-#include "WindowFonts.h"
 #include "core/FileURL.h"
+#include "windows/Fonts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -19,14 +19,14 @@ LocationHeader::LocationHeader(QWidget *parent)
     row->setSpacing(kSpacing);
     m_icon = new QLabel(this);
     m_title = new QLabel(this);
-    m_title->setFont(WindowFonts::sized(font(), kTitleSize));
+    m_title->setFont(platform::Fonts::sized(font(), kTitleSize));
     m_title->setTextFormat(Qt::PlainText);
     QPalette secondary = m_title->palette();
     secondary.setColor(QPalette::WindowText, WindowColors::secondary(secondary));
     m_title->setPalette(secondary);
     m_chevron = new QLabel(this);
     m_selection = new TruncatedLabel(1, this);
-    m_selection->setFont(WindowFonts::sized(font(), kTitleSize));
+    m_selection->setFont(platform::Fonts::sized(font(), kTitleSize));
     m_selection->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->addWidget(m_icon);
     row->addWidget(m_title);

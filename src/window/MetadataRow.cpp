@@ -2,7 +2,7 @@
 
 #include "TruncatedLabel.h"
 #include "WindowColors.h"
-#include "WindowFonts.h"
+#include "windows/Fonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,7 +10,7 @@
 MetadataRow::MetadataRow(const QString &label, const QString &value, QWidget *parent)
     : QWidget(parent)
 {
-    const QFont font = WindowFonts::sized(this->font(), kTextSize);
+    const QFont font = platform::Fonts::sized(this->font(), kTextSize);
     m_label = new QLabel(label, this);
     m_label->setFont(font);
     m_label->setFixedWidth(kLabelWidth);

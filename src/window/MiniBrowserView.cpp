@@ -10,12 +10,12 @@
 #include "SymbolImage.h"
 #include "TruncatedLabel.h"
 #include "WindowColors.h"
-#include "WindowFonts.h"
 #include "core/FileURL.h"
 #include "events/KeyEvent.h"
 #include "rules/ArrowKeyNav.h"
 #include "rules/ListingRules.h"
 #include "views/ListingFeed.h"
+#include "windows/Fonts.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -120,7 +120,7 @@ QWidget *MiniBrowserView::makeHeader()
     label->setSpacing(kLocationSpacing);
     m_locationIcon = symbolLabel(m_location);
     m_locationTitle = new TruncatedLabel(1, m_location);
-    m_locationTitle->setFont(WindowFonts::sized(font(), kLocationTitleSize, QFont::Medium));
+    m_locationTitle->setFont(platform::Fonts::sized(font(), kLocationTitleSize, QFont::Medium));
     m_locationTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *chevron = symbolLabel(m_location);
     setSymbol(chevron, QStringLiteral("chevron.down"), kLocationChevronSize,
@@ -144,7 +144,7 @@ QWidget *MiniBrowserView::makeHeader()
     smart->setSpacing(kLocationSpacing);
     m_smartFolderIcon = symbolLabel(m_smartFolder);
     m_smartFolderTitle = new QLabel(m_smartFolder);
-    m_smartFolderTitle->setFont(WindowFonts::sized(font(), kLocationTitleSize, QFont::Medium));
+    m_smartFolderTitle->setFont(platform::Fonts::sized(font(), kLocationTitleSize, QFont::Medium));
     m_smartFolderTitle->setTextFormat(Qt::PlainText);
     smart->addWidget(m_smartFolderIcon);
     smart->addWidget(m_smartFolderTitle, 1);

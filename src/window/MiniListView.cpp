@@ -3,9 +3,9 @@
 #include "BrowserState.h"
 #include "MiniRow.h"
 #include "WindowColors.h"
-#include "WindowFonts.h"
 #include "dragdrop/FileDropModifier.h"
 #include "rules/ListingRules.h"
+#include "windows/Fonts.h"
 
 #include <QLabel>
 
@@ -14,7 +14,7 @@ MiniListView::MiniListView(BrowserState &state, QWidget *parent)
     , m_state(&state)
 {
     m_empty = new QLabel(QStringLiteral("Empty folder"), viewport());
-    m_empty->setFont(WindowFonts::sized(m_empty->font(), kEmptyTextSize));
+    m_empty->setFont(platform::Fonts::sized(m_empty->font(), kEmptyTextSize));
     QPalette secondary = m_empty->palette();
     secondary.setColor(QPalette::WindowText, WindowColors::secondary(secondary));
     m_empty->setPalette(secondary);

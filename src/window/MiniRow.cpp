@@ -2,10 +2,10 @@
 
 #include "InfoButton.h"
 #include "WindowColors.h"
-#include "WindowFonts.h"
 #include "core/FileURL.h"
 #include "desktop/Workspace.h"
 #include "dragdrop/FileDragHost.h"
+#include "windows/Fonts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -43,9 +43,9 @@ const RowContent::Style &MiniRow::style()
         RowContent::Style s;
         s.iconSize = kIconSize;
         s.spacing = kSpacing;
-        s.font = WindowFonts::sized(QApplication::font(), kNameSize);
+        s.font = platform::Fonts::sized(QApplication::font(), kNameSize);
         s.insets = QMargins(kLeadingInset, kVerticalInset, 0, kVerticalInset);
-        s.chevronFont = WindowFonts::sized(QApplication::font(), kChevronSize);
+        s.chevronFont = platform::Fonts::sized(QApplication::font(), kChevronSize);
         s.chevronOpacity = kChevronOpacity;
         s.selectedChevronOpacity = kSelectedChevronOpacity;
         return s;

@@ -3,8 +3,8 @@
 #include "AutoSelectingTextField.h"
 #include "NewFolderCoordinator.h"
 #include "WindowColors.h"
-#include "WindowFonts.h"
 #include "core/FileURL.h"
+#include "windows/Fonts.h"
 
 #include <QAction>
 #include <QEvent>
@@ -55,11 +55,11 @@ NewFolderPrompt::NewFolderPrompt(NewFolderCoordinator &coordinator, QWidget *par
     column->setContentsMargins(kInset, kInset, kInset, kInset);
     column->setSpacing(kSpacing);
     m_title = new QLabel(QStringLiteral("New Folder"), m_card);
-    m_title->setFont(WindowFonts::sized(m_title->font(), 13, QFont::DemiBold));
+    m_title->setFont(platform::Fonts::sized(m_title->font(), 13, QFont::DemiBold));
     column->addWidget(m_title);
 
     m_message = new QLabel(m_card);
-    m_message->setFont(WindowFonts::sized(m_message->font(), 12));
+    m_message->setFont(platform::Fonts::sized(m_message->font(), 12));
     m_message->setWordWrap(true);
     m_message->setTextFormat(Qt::PlainText);
     QPalette secondary = m_message->palette();

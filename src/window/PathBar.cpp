@@ -1,12 +1,12 @@
 #include "PathBar.h"
 
 #include "WindowColors.h"
-#include "WindowFonts.h"
 #include "core/FileURL.h"
 #include "desktop/DesktopNames.h"
 #include "desktop/Symbols.h"
 #include "desktop/Workspace.h"
 #include "views/SymbolPainter.h"
+#include "windows/Fonts.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -83,7 +83,7 @@ void PathBar::setOnNavigate(std::function<void(const QUrl &)> onNavigate)
 
 QFont PathBar::titleFont() const
 {
-    return WindowFonts::sized(font(), kTitleSize);
+    return platform::Fonts::sized(font(), kTitleSize);
 }
 
 int PathBar::fullWidth(int index) const

@@ -8,7 +8,6 @@
 #include "SidebarTexts.h"
 #include "SyncSuggestionBanner.h"
 #include "WindowColors.h"
-#include "WindowFonts.h"
 #include "core/FileURL.h"
 #include "core/Log.h"
 #include "desktop/Alert.h"
@@ -17,6 +16,7 @@
 #include "files/Trash.h"
 #include "files/Volumes.h"
 #include "settings/UserDefaults.h"
+#include "windows/Fonts.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -34,7 +34,7 @@ namespace {
 QLabel *sectionHeader(const QString &title, QWidget *parent)
 {
     auto *header = new QLabel(title, parent);
-    header->setFont(WindowFonts::sized(header->font(), Sidebar::kHeaderSize, QFont::DemiBold));
+    header->setFont(platform::Fonts::sized(header->font(), Sidebar::kHeaderSize, QFont::DemiBold));
     QPalette palette = header->palette();
     palette.setColor(QPalette::WindowText, WindowColors::secondary(palette));
     header->setPalette(palette);

@@ -2,8 +2,8 @@
 
 #include "SymbolImage.h"
 #include "WindowColors.h"
-#include "WindowFonts.h"
 #include "dragdrop/SpringLoadModifier.h"
+#include "windows/Fonts.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -27,7 +27,7 @@ SidebarRow::SidebarRow(const SidebarItem &item, std::function<void()> onOpen,
     m_icon->setAlignment(Qt::AlignCenter);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_title = new QLabel(item.title, this);
-    m_title->setFont(WindowFonts::sized(m_title->font(), kTitleSize));
+    m_title->setFont(platform::Fonts::sized(m_title->font(), kTitleSize));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -3,7 +3,7 @@
 #include "SidebarTexts.h"
 #include "SymbolImage.h"
 #include "WindowColors.h"
-#include "WindowFonts.h"
+#include "windows/Fonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +39,7 @@ SyncSuggestionBanner::SyncSuggestionBanner(std::function<void()> onClose,
     symbol->setPixmap(SymbolImage::pixmap(QStringLiteral("arrow.triangle.2.circlepath"), 11,
                                           Qt::white, devicePixelRatioF()));
     m_title = new QLabel(SidebarTexts::syncTitle(), this);
-    m_title->setFont(WindowFonts::sized(font(), 12, QFont::DemiBold));
+    m_title->setFont(platform::Fonts::sized(font(), 12, QFont::DemiBold));
     paintWhite(m_title);
     m_close = new QToolButton(this);
     m_close->setAutoRaise(true);
@@ -57,13 +57,13 @@ SyncSuggestionBanner::SyncSuggestionBanner(std::function<void()> onClose,
 
     m_explanation = new QLabel(SidebarTexts::syncExplanation(), this);
     m_explanation->setWordWrap(true);
-    m_explanation->setFont(WindowFonts::sized(font(), 10.5));
+    m_explanation->setFont(platform::Fonts::sized(font(), 10.5));
     paintWhite(m_explanation, 0.85);
     outer->addWidget(m_explanation);
 
     m_enable = new QPushButton(QStringLiteral("Enable"), this);
     m_enable->setFlat(true);
-    m_enable->setFont(WindowFonts::sized(font(), 11, QFont::DemiBold));
+    m_enable->setFont(platform::Fonts::sized(font(), 11, QFont::DemiBold));
     m_enable->setCursor(Qt::PointingHandCursor);
     m_enable->setStyleSheet(
             QStringLiteral("QPushButton { background: white; color: %1; border: none; "

@@ -1,6 +1,7 @@
 #include "ToastCard.h"
 
 #include "desktop/Symbols.h"
+#include "windows/Fonts.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -58,10 +59,7 @@ void ToastCard::setPresence(qreal presence)
 
 QFont ToastCard::textFont() const
 {
-    QFont result = font();
-    result.setPixelSize(textSize);
-    result.setWeight(QFont::Medium);
-    return result;
+    return platform::Fonts::sized(font(), textSize, QFont::Medium);
 }
 
 void ToastCard::changeEvent(QEvent *event)

@@ -17,8 +17,10 @@
 #include "testing/FakeLoginItemService.h"
 #include "testing/FakeWorkspace.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -237,6 +239,74 @@ TEST_F(PreferencesWindowTest, ResetToDefaultShowsOnlyWhileAnotherShortcutIsSet)
     row->recorder()->clearAction()->trigger();
     EXPECT_EQ(row->current(), std::nullopt);
     EXPECT_TRUE(row->resetButton()->isVisible());
+}
+
+// Sizes given in points are device-independent pixels: a caption of 11
+// points is 11 pixels high whatever the screen's dots per inch, not the third
+// more a point size would make of it.
+TEST_F(PreferencesWindowTest, SmallTextsAreSizedInDeviceIndependentPixels)
+{
+    m_favorites.setSyncWithFinder(true);
+    m_favorites.setFinderAccessDenied(true);
+    show();
+    QLabel *warningText = nullptr;
+    for (auto *label : view().accessWarning()->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            warningText = label;
+    }
+    ASSERT_NE(warningText, nullptr);
+    const struct
+    {
+        const char *what;
+        QWidget *widget;
+    } texts[] = {
+        { "the hidden icon's caption", view().hiddenIconCaption() },
+        { "the sync caption", view().syncCaption() },
+        { "the access warning", warningText },
+        { "the command line caption", view().commandLineRow()->caption() },
+        { "the command line error", view().commandLineRow()->errorLabel() },
+        { "Reset to Default", view().shortcutRow()->resetButton() },
+    };
+    for (const auto &text : texts)
+        EXPECT_EQ(QFontInfo(text.widget->font()).pixelSize(), 11) << text.what;
+}
+
+// Each tab's texts are whole within the fixed window: none cut off at an
+// edge, none squeezed below the height or width its text needs, the access
+// warning's included.
+TEST_F(PreferencesWindowTest, EveryTabsTextFitsTheWindow)
+{
+    m_favorites.setSyncWithFinder(true);
+    m_favorites.setFinderAccessDenied(true);
+    show();
+    for (const QString tab : { "general", "appearance", "advanced" }) {
+        clickToolbarItem(tab);
+        int texts = 0;
+        for (QWidget *widget : view().currentPage()->findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(&view()))
+                continue;
+            const auto *label = qobject_cast<QLabel *>(widget);
+            const auto *button = qobject_cast<QAbstractButton *>(widget);
+            const QString text = label ? label->text() : button ? button->text() : QString();
+            const std::string where
+                    = (tab + QStringLiteral(": ") + widget->metaObject()->className()
+                       + QLatin1Char(' ') + text.left(40))
+                              .toStdString();
+            EXPECT_TRUE(view().rect().contains(
+                    QRect(widget->mapTo(&view(), QPoint(0, 0)), widget->size())))
+                    << where;
+            if (text.isEmpty())
+                continue;
+            ++texts;
+            if (label && label->wordWrap()) {
+                EXPECT_LE(label->heightForWidth(label->width()), label->height()) << where;
+            } else {
+                EXPECT_LE(widget->sizeHint().width(), widget->width()) << where;
+                EXPECT_LE(widget->sizeHint().height(), widget->height()) << where;
+            }
+        }
+        EXPECT_GT(texts, 0) << tab.toStdString();
+    }
 }
 
 TEST_F(PreferencesWindowTest, TheCommandLineRowInstallsAtTheRowsLinkPath)

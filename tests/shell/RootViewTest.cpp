@@ -13,6 +13,7 @@
 #include "views/FileListView.h"
 #include "views/FolderListing.h"
 
+#include <QFontInfo>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
@@ -82,6 +83,8 @@ TEST_F(RootViewTest, PopoverModeHasItsOwnTitleRowAndPanelModeAStrip)
     EXPECT_EQ(root->titleRow()->geometry(), QRect(0, 0, 720, RootView::kTitleRowHeight));
     EXPECT_TRUE(root->titleRow()->findChild<QLabel *>("RootViewTitle"));
     EXPECT_EQ(root->titleRow()->findChild<QLabel *>("RootViewTitle")->text(), "Quaddle");
+    EXPECT_EQ(QFontInfo(root->titleRow()->findChild<QLabel *>("RootViewTitle")->font()).pixelSize(),
+              RootView::kHeadlineSize);
     EXPECT_TRUE(root->titleRow()->findChild<QPushButton *>("TitlebarMenu"));
     EXPECT_EQ(root->content()->geometry(),
               QRect(0, RootView::kTitleRowHeight, 720, 460 - RootView::kTitleRowHeight));

@@ -13,12 +13,15 @@
 #include "testing/FakeLoginItemService.h"
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using platform::Shortcut;
 namespace ModifierFlag = platform::ModifierFlag;
@@ -118,6 +121,17 @@ TEST(KeyCap, IsAtLeastAsWideAsItIsHighWithItsInsets)
     EXPECT_GE(narrow.sizeHint().height(), KeyCap::kHeight);
     const KeyCap wide(QStringLiteral("Space Space"));
     EXPECT_GT(wide.sizeHint().width(), narrow.sizeHint().width());
+}
+
+TEST(KeyCap, TakesItsLabelAtTwelveDeviceIndependentPixels)
+{
+    const QString label = QStringLiteral("Space Space");
+    const KeyCap cap(label);
+    QFont font = cap.font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    EXPECT_EQ(cap.sizeHint().width(), int(std::ceil(QFontMetricsF(font).horizontalAdvance(label)))
+                                              + 2 * KeyCap::kHorizontalInset);
 }
 
 class TitlebarMenuTest : public ShellFixture

@@ -7,6 +7,7 @@
 #include "dragdrop/FileDropModifier.h"
 #include "rules/ListingRules.h"
 #include "views/ItemCell.h"
+#include "windows/Fonts.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -14,8 +15,8 @@
 
 namespace {
 
-constexpr int kFontPixelSize = 12;
-constexpr int kChevronPixelSize = 9;
+constexpr qreal kFontSize = 12;
+constexpr qreal kChevronSize = 9;
 
 } // namespace
 
@@ -42,11 +43,9 @@ const RowContent::Style &ColumnPane::rowStyle()
         RowContent::Style s;
         s.iconSize = 16;
         s.spacing = 6;
-        s.font = QApplication::font();
-        s.font.setPixelSize(kFontPixelSize);
+        s.font = platform::Fonts::sized(QApplication::font(), kFontSize);
         s.insets = QMargins(8, 3, 8, 3);
-        s.chevronFont = QApplication::font();
-        s.chevronFont.setPixelSize(kChevronPixelSize);
+        s.chevronFont = platform::Fonts::sized(QApplication::font(), kChevronSize);
         // The secondary level unselected, white at 0.9 when selected.
         s.chevronOpacity = 0.5;
         s.selectedChevronOpacity = 0.9;

@@ -5,6 +5,7 @@
 #include "events/KeyEvent.h"
 #include "rules/ListingRules.h"
 #include "views/ItemCell.h"
+#include "windows/Fonts.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -16,7 +17,7 @@ constexpr qreal kDividerOpacity = 0.4;
 /// The separator colour: the text colour, faint.
 constexpr qreal kSeparatorOpacity = 0.1;
 constexpr int kDividerHeight = 1;
-constexpr int kCaption2PixelSize = 10;
+constexpr qreal kCaption2Size = 10;
 
 } // namespace
 
@@ -36,8 +37,7 @@ const RowContent::Style &FileListView::rowStyle()
         s.spacing = 8;
         s.font = QApplication::font();
         s.insets = QMargins(12, 5, 12, 5);
-        s.chevronFont = QApplication::font();
-        s.chevronFont.setPixelSize(kCaption2PixelSize);
+        s.chevronFont = platform::Fonts::sized(QApplication::font(), kCaption2Size);
         // The chevron is drawn in the tertiary level of the row's colour.
         s.chevronOpacity = 0.3;
         s.selectedChevronOpacity = 0.3;

@@ -1,6 +1,7 @@
 #include "views/IconCell.h"
 
 #include "core/FileURL.h"
+#include "windows/Fonts.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -49,9 +50,7 @@ IconCell::IconCell(QWidget *parent)
 
 QFont IconCell::nameFont() const
 {
-    QFont font = this->font();
-    font.setPixelSize(kFontPixelSize);
-    return font;
+    return platform::Fonts::sized(font(), kFontSize);
 }
 
 void IconCell::setItem(const QUrl &url, bool isDirectory, const QIcon &icon, bool selected)

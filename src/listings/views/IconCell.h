@@ -22,7 +22,7 @@ class IconCell : public QWidget
 public:
     static constexpr int kImageSize = 64;
     static constexpr int kSpacing = 4;
-    static constexpr int kFontPixelSize = 11;
+    static constexpr qreal kFontSize = 11;
     static constexpr int kMaximumLines = 2;
     static constexpr qreal kNameCornerRadius = 4;
     static const QMargins kNameInsets;
