@@ -16,18 +16,22 @@ struct Row
     const char *themeName;
 };
 
-// Each symbol maps to the theme icon that shows what it stands for in this
-// interface: "doc" marks the Documents folder, so it is the documents folder
-// icon rather than a page.
+// Each symbol maps to the theme icon that draws what it stands for in this
+// interface, chosen by its picture rather than by its name: "doc" marks the
+// Documents folder, so it is the documents folder icon; the theme's desktop
+// folder icon is the plain folder, so the Desktop is a screen; the theme's
+// information icon is a light bulb and its jump icon a turning arrow, so
+// "info.circle" is the about icon (an i in a circle) and the go-to arrow the
+// plain forward arrow, the theme having no arrow in a circle.
 constexpr Row kTable[] = {
     // Drop outcomes and warnings.
-    { "checkmark.circle.fill", "emblem-ok-symbolic" },
+    { "checkmark.circle.fill", "emblem-default-symbolic" },
     { "exclamationmark.triangle.fill", "dialog-warning-symbolic" },
-    { "info.circle", "dialog-information-symbolic" },
+    { "info.circle", "help-about-symbolic" },
     // Places and folders.
     { "folder", "folder-symbolic" },
     { "house", "user-home-symbolic" },
-    { "menubar.dock.rectangle", "user-desktop-symbolic" },
+    { "menubar.dock.rectangle", "video-display-symbolic" },
     { "desktopcomputer", "computer-symbolic" },
     { "doc", "folder-documents-symbolic" },
     { "arrow.down.circle", "folder-download-symbolic" },
@@ -49,11 +53,11 @@ constexpr Row kTable[] = {
     // Navigation and view controls.
     { "chevron.left", "go-previous-symbolic" },
     { "chevron.right", "go-next-symbolic" },
-    { "chevron.down", "pan-down-symbolic" },
+    { "chevron.down", "go-down-symbolic" },
     { "arrow.up", "go-up-symbolic" },
     { "arrow.down", "go-down-symbolic" },
     { "arrow.up.arrow.down", "view-sort-ascending-symbolic" },
-    { "arrow.right.circle", "go-jump-symbolic" },
+    { "arrow.right.circle", "go-next-symbolic" },
     { "arrow.triangle.2.circlepath", "emblem-synchronizing-symbolic" },
     { "square.grid.2x2", "view-grid-symbolic" },
     { "list.bullet", "view-list-symbolic" },
@@ -66,8 +70,8 @@ constexpr Row kTable[] = {
     { "macwindow", "focus-windows-symbolic" },
     { "menubar.arrow.up.rectangle", "focus-top-bar-symbolic" },
     { "gear", "emblem-system-symbolic" },
-    { "gearshape", "preferences-system-symbolic" },
-    { "wrench.and.screwdriver", "applications-engineering-symbolic" },
+    { "gearshape", "applications-system-symbolic" },
+    { "wrench.and.screwdriver", "preferences-system-symbolic" },
     { "terminal", "utilities-terminal-symbolic" },
     { "power", "system-shutdown-symbolic" },
 };

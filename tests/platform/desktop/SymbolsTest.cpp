@@ -1,5 +1,6 @@
 #include "desktop/Symbols.h"
 
+#include <QImage>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,36 @@ TEST(Symbols, EveryUsedNameHasAThemeIconThatDraws)
         EXPECT_TRUE(QIcon::hasThemeIcon(*theme))
                 << name.toStdString() << " -> " << theme->toStdString();
         EXPECT_FALSE(Symbols::icon(name).pixmap(16).isNull()) << name.toStdString();
+    }
+}
+
+QImage picture(const QString &name)
+{
+    return Symbols::icon(name).pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Symbols shown side by side must not look alike: the sidebar's places, the
+// preferences window's tabs, the drop outcomes. A theme draws some icons of
+// different names with the same picture (its desktop folder is the plain
+// folder), which only the pictures show.
+TEST(Symbols, SymbolsShownTogetherDrawPicturesOfTheirOwn)
+{
+    Symbols::installIconTheme();
+    const QList<QStringList> groups = {
+        { "folder", "house", "menubar.dock.rectangle", "doc", "arrow.down.circle", "film",
+          "music.note", "photo", "person.crop.square", "clock", "trash", "internaldrive",
+          "externaldrive", "externaldrive.connected.to.line.below" },
+        { "gearshape", "macwindow", "wrench.and.screwdriver" },
+        { "checkmark.circle.fill", "exclamationmark.triangle.fill", "info.circle" },
+        { "square.grid.2x2", "list.bullet", "rectangle.split.3x1" },
+        { "gear", "power", "macwindow", "menubar.arrow.up.rectangle", "ellipsis" },
+    };
+    for (const auto &group : groups) {
+        for (qsizetype i = 0; i < group.size(); ++i) {
+            for (qsizetype j = i + 1; j < group.size(); ++j)
+                EXPECT_NE(picture(group[i]), picture(group[j]))
+                        << group[i].toStdString() << " and " << group[j].toStdString();
+        }
     }
 }
 
