@@ -55,8 +55,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), WindowColors::windowBackground(palette()));
-        painter.fillRect(rect(), WindowColors::separator(palette()));
+        painter.fillRect(rect(), WindowColors::laidOver(WindowColors::separator(palette()),
+                                                        WindowColors::windowBackground(palette())));
     }
 };
 

@@ -28,4 +28,18 @@ public:
         color.setAlphaF(float(color.alphaF() * alpha));
         return color;
     }
+
+    /// The opaque colour that the colour makes laid over an opaque
+    /// background. Tall areas are filled with it in one go: a translucent
+    /// fill of more than a few dozen lines is blended on Qt's paint threads,
+    /// and the paint waits for them.
+    static QColor laidOver(const QColor &color, const QColor &background)
+    {
+        const float alpha = color.alphaF();
+        const auto mix
+                = [alpha](float top, float bottom) { return top * alpha + bottom * (1 - alpha); };
+        return QColor::fromRgbF(mix(color.redF(), background.redF()),
+                                mix(color.greenF(), background.greenF()),
+                                mix(color.blueF(), background.blueF()));
+    }
 };

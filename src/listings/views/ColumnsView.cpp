@@ -398,8 +398,17 @@ void ColumnsView::scrollContentsBy(int, int)
 void ColumnsView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
-    QColor color = palette().color(QPalette::WindowText);
-    color.setAlphaF(0.1f);
+    // The text colour at 0.1 over the window colour behind the columns, as
+    // one opaque colour: a translucent fill of a column's height would be
+    // blended on Qt's paint threads while the paint waits.
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor window = viewport()->palette().color(QPalette::Window);
+    const float alpha = 0.1f * text.alphaF();
+    const auto mix
+            = [alpha](float top, float bottom) { return top * alpha + bottom * (1 - alpha); };
+    const QColor color
+            = QColor::fromRgbF(mix(text.redF(), window.redF()), mix(text.greenF(), window.greenF()),
+                               mix(text.blueF(), window.blueF()));
     const int offset = horizontalScrollBar()->value();
     for (qsizetype i = 0; i < m_columnRoots.size(); ++i) {
         const int x = int(i) * (kColumnWidth + kDividerWidth) + kColumnWidth - offset;
