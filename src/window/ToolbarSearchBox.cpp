@@ -52,13 +52,32 @@ QColor ToolbarSearchBox::outlineColor() const
 
 void ToolbarSearchBox::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
+    // The box is drawn once for its look and copied from then on: its
+    // antialiased edges are many short spans, which Qt blends on its paint
+    // threads while the paint waits, and every showing draws the same box.
+    const Look look{ size(), devicePixelRatioF(), WindowColors::controlBackground(palette()).rgba(),
+                     outlineColor().rgba(), outlineWidth() };
+    if (m_box.isNull() || !(look == m_look)) {
+        m_box = drawn(look);
+        m_look = look;
+    }
+    QPainter(this).drawPixmap(0, 0, m_box);
+}
+
+QPixmap ToolbarSearchBox::drawn(const Look &look) const
+{
+    QPixmap pixmap(look.size * look.pixelRatio);
+    pixmap.setDevicePixelRatio(look.pixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal width = outlineWidth();
-    const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    const qreal width = look.outlineWidth;
+    const QRectF box = QRectF(QPointF(0, 0), look.size)
+                               .adjusted(width / 2, width / 2, -width / 2, -width / 2);
     QPainterPath shape;
     shape.addRoundedRect(box, kCornerRadius, kCornerRadius);
-    painter.fillPath(shape, WindowColors::controlBackground(palette()));
-    painter.setPen(QPen(outlineColor(), width));
+    painter.fillPath(shape, QColor::fromRgba(look.fill));
+    painter.setPen(QPen(QColor::fromRgba(look.outline), width));
     painter.drawPath(shape);
+    return pixmap;
 }

@@ -2,6 +2,7 @@
 
 #include "Binding.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 class NoAutoFocusSearchField;
@@ -38,7 +39,21 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    /// What the box's drawing depends on.
+    struct Look
+    {
+        QSize size;
+        qreal pixelRatio{ 1 };
+        QRgb fill{ 0 };
+        QRgb outline{ 0 };
+        qreal outlineWidth{ 0 };
+        bool operator==(const Look &) const = default;
+    };
+    QPixmap drawn(const Look &look) const;
+
     NoAutoFocusSearchField *m_field{ nullptr };
     QLabel *m_magnifier{ nullptr };
     bool m_focused{ false };
+    Look m_look;
+    QPixmap m_box;
 };
