@@ -1,5 +1,7 @@
 #include "views/VirtualItemView.h"
 
+#include "views/ScrollIndicator.h"
+
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,7 +20,7 @@ VirtualItemView::VirtualItemView(QWidget *parent)
     // The indicator lies over the content, as overlay scroll bars do, so the
     // width the layout is computed from is the whole width of the view.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_indicator = new QScrollBar(Qt::Vertical, this);
+    m_indicator = new ScrollIndicator(this);
     m_indicator->hide();
     QScrollBar *bar = verticalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, m_indicator, &QScrollBar::setRange);
