@@ -1,9 +1,11 @@
 #include "PreferencesTabSelection.h"
 
+#include "core/SharedInstance.h"
+
 PreferencesTabSelection &PreferencesTabSelection::shared()
 {
-    static auto *const selection = new PreferencesTabSelection;
-    return *selection;
+    return platform::SharedInstance<PreferencesTabSelection>::get(
+            [] { return new PreferencesTabSelection; });
 }
 
 void PreferencesTabSelection::setCurrent(PreferencesTab tab)

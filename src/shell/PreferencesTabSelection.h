@@ -4,8 +4,8 @@
 
 #include <QObject>
 
-/// The tab the preferences window shows. Never reset, so the window opens
-/// again on the tab last chosen.
+/// The tab the preferences window shows. Kept for the whole run, so the
+/// window opens again on the tab last chosen.
 class PreferencesTabSelection : public QObject
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "PreferencesTabSelection.h"
 #include "PreferencesView.h"
 #include "PrefsToolbarDelegate.h"
+#include "core/SharedInstance.h"
 #include "desktop/Shortcuts.h"
 
 #include <QGuiApplication>
@@ -15,10 +16,12 @@
 
 PreferencesWindowController &PreferencesWindowController::shared()
 {
-    static auto *const controller = new PreferencesWindowController(
-            FavoritesStore::shared(), AppSettings::shared(), PreferencesTabSelection::shared(),
-            platform::Shortcuts::shared(), CLIInstallRow::defaultLinkPath);
-    return *controller;
+    // Made after the stores it refers to, so it goes before them.
+    return platform::SharedInstance<PreferencesWindowController>::get([] {
+        return new PreferencesWindowController(
+                FavoritesStore::shared(), AppSettings::shared(), PreferencesTabSelection::shared(),
+                platform::Shortcuts::shared(), CLIInstallRow::defaultLinkPath);
+    });
 }
 
 PreferencesWindowController::PreferencesWindowController(FavoritesStore &favorites,

@@ -1,9 +1,10 @@
 #include "Updater.h"
 
+#include "core/SharedInstance.h"
+
 Updater &Updater::shared()
 {
-    static Updater *const updater = new Updater;
-    return *updater;
+    return platform::SharedInstance<Updater>::get([] { return new Updater; });
 }
 
 Updater::Updater()

@@ -16,12 +16,14 @@
 #include "testing/FakeGlobalHotKeys.h"
 #include "testing/FakeLoginItemService.h"
 #include "testing/FakeWorkspace.h"
+#include "testing/SharedInstancesReset.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -307,6 +309,29 @@ TEST_F(PreferencesWindowTest, EveryTabsTextFitsTheWindow)
         }
         EXPECT_GT(texts, 0) << tab.toStdString();
     }
+}
+
+// The shared window shows the shared stores, which every test case makes
+// anew: it goes with them and the next one shows the new ones.
+TEST(SharedPreferencesWindow, GoesWithTheStoresItShows)
+{
+    PreferencesWindowController::shared().show();
+    const QPointer<QWidget> window = PreferencesWindowController::shared().window();
+    ASSERT_TRUE(window);
+    PreferencesTabSelection::shared().setCurrent(PreferencesTab::advanced);
+
+    platform::SharedInstancesReset::resetAll();
+    EXPECT_FALSE(window);
+    EXPECT_EQ(PreferencesTabSelection::shared().current(), PreferencesTab::general);
+    PreferencesWindowController &controller = PreferencesWindowController::shared();
+    EXPECT_EQ(controller.window(), nullptr);
+    controller.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    EXPECT_EQ(controller.view()->currentPage(), controller.view()->page(0));
+    QCheckBox *showIcon = controller.view()->showIconToggle();
+    ASSERT_TRUE(showIcon->isChecked());
+    QTest::mouseClick(showIcon, Qt::LeftButton, {}, QPoint(6, showIcon->height() / 2));
+    EXPECT_FALSE(AppSettings::shared().showMenuBarIcon());
 }
 
 TEST_F(PreferencesWindowTest, TheCommandLineRowInstallsAtTheRowsLinkPath)

@@ -11,10 +11,12 @@
 #include "testing/AlertRecorder.h"
 #include "testing/FakeGlobalHotKeys.h"
 #include "testing/FakeLoginItemService.h"
+#include "testing/SharedInstancesReset.h"
 
 #include <QAction>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -236,6 +238,12 @@ TEST(Updater, IsOneStartedComponent)
     EXPECT_TRUE(Updater::shared().controller().isStarted());
     EXPECT_EQ(Updater::shared().controller().configuration().currentVersion,
               platform::UpdaterController::Configuration::built().currentVersion);
+
+    // Each test case has its own.
+    const QPointer<platform::UpdaterController> controller = &Updater::shared().controller();
+    platform::SharedInstancesReset::resetAll();
+    EXPECT_FALSE(controller);
+    EXPECT_TRUE(Updater::shared().controller().isStarted());
 }
 
 } // namespace
