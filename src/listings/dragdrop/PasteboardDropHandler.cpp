@@ -11,6 +11,7 @@
 #include "desktop/Pasteboard.h"
 #include "dragdrop/FileDropHandler.h"
 #include "dragdrop/InAppDropLatch.h"
+#include "files/FileNames.h"
 #include "files/FileOperations.h"
 #include "files/Trash.h"
 #include "net/Downloader.h"
@@ -22,6 +23,7 @@
 #include <QImageWriter>
 #include <QStringEncoder>
 
+using platform::FileNames;
 using platform::Pasteboard;
 using platform::PasteboardType;
 
@@ -123,31 +125,9 @@ QString singleFileName(const QString &name)
     return cleaned;
 }
 
-/// The longest file name the file systems take, in bytes of its UTF-8 form.
-constexpr qsizetype kMaximumNameBytes = 255;
-
 qsizetype utf8Length(QStringView text)
 {
     return text.toUtf8().size();
-}
-
-/// The longest start of the text that takes at most the given bytes in
-/// UTF-8, cut between characters (never inside a surrogate pair).
-QString utf8Prefix(QStringView text, qsizetype bytes)
-{
-    qsizetype used = 0;
-    qsizetype end = 0;
-    while (end < text.size()) {
-        const bool pair = text[end].isHighSurrogate() && end + 1 < text.size()
-                          && text[end + 1].isLowSurrogate();
-        const char16_t unit = text[end].unicode();
-        const qsizetype length = pair ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
-        if (used + length > bytes)
-            break;
-        used += length;
-        end += pair ? 2 : 1;
-    }
-    return text.left(end).toString();
 }
 
 /// The name made of the base, the suffix (" 2") and the extension, with the
@@ -158,9 +138,11 @@ QString fittedName(const QString &base, const QString &suffix, const QString &ex
     // Room for at least one character of any length.
     constexpr qsizetype kLongestCharacter = 4;
     const qsizetype tail = utf8Length(suffix) + utf8Length(extension);
-    if (tail + kLongestCharacter <= kMaximumNameBytes)
-        return utf8Prefix(base, kMaximumNameBytes - tail) + suffix + extension;
-    return utf8Prefix(QString(base + extension), kMaximumNameBytes - utf8Length(suffix)) + suffix;
+    if (tail + kLongestCharacter <= FileNames::kMaximumBytes)
+        return FileNames::utf8Prefix(base, FileNames::kMaximumBytes - tail) + suffix + extension;
+    return FileNames::utf8Prefix(QString(base + extension),
+                                 FileNames::kMaximumBytes - utf8Length(suffix))
+           + suffix;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/FileURL.h"
 #include "core/Log.h"
+#include "files/FileNames.h"
 #include "files/FileOperations.h"
 
 #include <QDir>
@@ -17,8 +18,6 @@ namespace platform {
 namespace {
 
 const QString kInfoExtension = QStringLiteral(".trashinfo");
-/// The longest file name the file systems take, in bytes.
-constexpr qsizetype kMaximumNameBytes = 255;
 
 std::optional<QString> trashFolder()
 {
@@ -48,25 +47,6 @@ Status makeFolder(const QString &path)
     return {};
 }
 
-/// The start of the text that takes at most the bytes in UTF-8, cut
-/// between characters.
-QString utf8Prefix(const QString &text, qsizetype bytes)
-{
-    qsizetype used = 0;
-    qsizetype end = 0;
-    while (end < text.size()) {
-        const bool pair = text[end].isHighSurrogate() && end + 1 < text.size()
-                          && text[end + 1].isLowSurrogate();
-        const char16_t unit = text[end].unicode();
-        const qsizetype length = pair ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
-        if (used + length > bytes)
-            break;
-        used += length;
-        end += pair ? 2 : 1;
-    }
-    return text.left(end);
-}
-
 /// The n-th name tried for the item: the name itself, then "base n.ext",
 /// each short enough that its description's name fits too.
 QString candidateName(const QString &name, int n)
@@ -76,13 +56,12 @@ QString candidateName(const QString &name, int n)
     const QString base = hasExtension ? name.left(dot) : name;
     const QString extension = hasExtension ? name.mid(dot) : QString();
     const QString suffix = n == 1 ? QString() : QLatin1Char(' ') + QString::number(n);
-    const qsizetype room = kMaximumNameBytes - kInfoExtension.size() - suffix.toUtf8().size()
-                           - extension.toUtf8().size();
+    const qsizetype nameRoom
+            = FileNames::kMaximumBytes - kInfoExtension.size() - suffix.toUtf8().size();
+    const qsizetype room = nameRoom - extension.toUtf8().size();
     if (room <= 0)
-        return utf8Prefix(base + extension,
-                          kMaximumNameBytes - kInfoExtension.size() - suffix.toUtf8().size())
-               + suffix;
-    return utf8Prefix(base, room) + suffix + extension;
+        return FileNames::utf8Prefix(base + extension, nameRoom) + suffix;
+    return FileNames::utf8Prefix(base, room) + suffix + extension;
 }
 
 } // namespace
