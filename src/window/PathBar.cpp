@@ -31,6 +31,7 @@ PathBar::PathBar(QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    measureSegments();
 }
 
 QList<PathBar::Segment> PathBar::segmentsFor(const QUrl &url)
@@ -70,6 +71,7 @@ void PathBar::setUrl(const QUrl &url)
                                    : platform::Workspace::icon(FileURL::path(segment.url)));
         }
         m_pressed.reset();
+        measureSegments();
         layoutSegments();
         updateGeometry();
         update();
@@ -88,8 +90,16 @@ QFont PathBar::titleFont() const
 
 int PathBar::fullWidth(int index) const
 {
-    return kIconSize + kIconSpacing
-           + QFontMetrics(titleFont()).horizontalAdvance(m_segments.at(index).title);
+    return m_fullWidths.at(index);
+}
+
+void PathBar::measureSegments()
+{
+    const QFontMetrics metrics(titleFont());
+    m_titleHeight = metrics.height();
+    m_fullWidths.clear();
+    for (const Segment &segment : m_segments)
+        m_fullWidths.append(kIconSize + kIconSpacing + metrics.horizontalAdvance(segment.title));
 }
 
 void PathBar::layoutSegments()
@@ -158,7 +168,7 @@ QSize PathBar::sizeHint() const
     int width = 0;
     for (int i = 0; i < m_segments.size(); ++i)
         width += fullWidth(i) + (i > 0 ? kChevronSize + 2 * kChevronSpacing : 0);
-    return { width, std::max(kIconSize, QFontMetrics(titleFont()).height()) };
+    return { width, std::max(kIconSize, m_titleHeight) };
 }
 
 QSize PathBar::minimumSizeHint() const
@@ -175,8 +185,10 @@ void PathBar::resizeEvent(QResizeEvent *event)
 void PathBar::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        measureSegments();
         layoutSegments();
+    }
 }
 
 void PathBar::paintEvent(QPaintEvent *)

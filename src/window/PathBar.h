@@ -75,11 +75,16 @@ private:
 
     QFont titleFont() const;
     int fullWidth(int index) const;
+    void measureSegments();
     void layoutSegments();
 
     QUrl m_url;
     QList<Segment> m_segments;
     QList<QIcon> m_icons;
+    /// Each segment's width with its whole name, measured once per path and
+    /// font: the layout and the size hint ask for them again and again.
+    QList<int> m_fullWidths;
+    int m_titleHeight{ 0 };
     QList<Placed> m_placed;
     std::function<void(const QUrl &)> m_onNavigate;
     std::optional<int> m_pressed;
