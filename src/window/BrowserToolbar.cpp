@@ -233,9 +233,16 @@ void BrowserToolbar::evaluate()
                                         : QStringLiteral("Show info for selected item"));
     // Bordered prominent while shown: the accent fill with a white symbol.
     const QColor symbol = shown ? QColor(Qt::white) : palette().color(QPalette::ButtonText);
+    const QColor accent = WindowColors::accent(palette());
+    const InspectorLook look{ shown, symbol.rgba(), accent.rgba() };
+    // A style sheet is parsed and the button restyled whenever one is set,
+    // and a new icon is drawn afresh: only a new look gets them.
+    if (m_inspectorLook == look)
+        return;
+    m_inspectorLook = look;
     m_inspectorAction->setIcon(SymbolImage::icon(QStringLiteral("sidebar.right"), symbol));
     m_inspector->setStyleSheet(
             shown ? QStringLiteral("QToolButton { background: %1; border-radius: 5px; }")
-                            .arg(WindowColors::accent(palette()).name())
+                            .arg(accent.name())
                   : QString());
 }

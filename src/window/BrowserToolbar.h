@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class AppSettings;
 class QAction;
 class QHBoxLayout;
@@ -81,5 +83,15 @@ private:
     QPointer<ToolbarSearchBox> m_searchBox;
     QToolButton *m_inspector{ nullptr };
     QAction *m_inspectorAction{ nullptr };
+    /// What the inspector toggle was last drawn as: shown or not, the
+    /// symbol's colour and the accent.
+    struct InspectorLook
+    {
+        bool shown{ false };
+        QRgb symbol{ 0 };
+        QRgb accent{ 0 };
+        bool operator==(const InspectorLook &) const = default;
+    };
+    std::optional<InspectorLook> m_inspectorLook;
     Evaluation m_evaluation{ this, [this] { evaluate(); } };
 };
