@@ -40,8 +40,11 @@ QStringList HotkeyCaps::characters(const QString &text)
 void HotkeyCaps::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Each time it comes on screen it starts afresh.
-    setKeys({});
+    // Each time it comes on screen it starts afresh, with no keys; the caps
+    // of the last showing stay until the keys are known, since they are
+    // usually the same.
+    m_keys.clear();
+    Q_EMIT keysChanged(m_keys);
     refresh();
 }
 
@@ -57,11 +60,16 @@ void HotkeyCaps::refresh()
 void HotkeyCaps::setKeys(const QStringList &keys)
 {
     m_keys = keys;
-    while (QLayoutItem *item = m_layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    // The caps that already show the keys at their places stay.
+    qsizetype kept = 0;
+    while (kept < m_caps.size() && kept < keys.size() && m_caps.at(kept)->label() == keys.at(kept))
+        ++kept;
+    while (m_caps.size() > kept)
+        delete m_caps.takeLast();
+    for (qsizetype i = kept; i < keys.size(); ++i) {
+        auto *cap = new KeyCap(keys.at(i), this);
+        m_layout->addWidget(cap);
+        m_caps.append(cap);
     }
-    for (const QString &key : keys)
-        m_layout->addWidget(new KeyCap(key, this));
     Q_EMIT keysChanged(keys);
 }

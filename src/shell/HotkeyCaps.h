@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class KeyCap;
 class QHBoxLayout;
 
 namespace platform {
@@ -44,6 +45,8 @@ private:
 
     platform::Shortcuts &m_shortcuts;
     QStringList m_keys;
+    /// The caps in order; they outlive a showing with the same keys.
+    QList<KeyCap *> m_caps;
     QHBoxLayout *m_layout{ nullptr };
     platform::ObserverToken m_defaultsObserver;
 };

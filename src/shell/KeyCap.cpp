@@ -3,6 +3,7 @@
 #include "WindowColors.h"
 #include "windows/Fonts.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,14 +25,45 @@ QFont KeyCap::labelFont() const
 
 QSize KeyCap::sizeHint() const
 {
-    const qreal text = QFontMetricsF(labelFont()).horizontalAdvance(m_label);
-    const int width = std::max(int(std::ceil(text)), kMinimumWidth) + 2 * kHorizontalInset;
-    return QSize(width, kHeight + int(std::ceil(kShadowOffset)));
+    if (!m_sizeHint) {
+        const qreal text = QFontMetricsF(labelFont()).horizontalAdvance(m_label);
+        const int width = std::max(int(std::ceil(text)), kMinimumWidth) + 2 * kHorizontalInset;
+        m_sizeHint = QSize(width, kHeight + int(std::ceil(kShadowOffset)));
+    }
+    return *m_sizeHint;
+}
+
+void KeyCap::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_sizeHint.reset();
+        m_drawnFor.reset();
+        updateGeometry();
+    }
 }
 
 void KeyCap::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
+    // Antialiased outlines are many short spans, which Qt blends on its
+    // paint threads while the paint waits: the cap is drawn once for its
+    // look and copied from then on.
+    const auto look = std::make_tuple(size(), devicePixelRatioF(),
+                                      WindowColors::controlBackground(palette()).rgba(),
+                                      WindowColors::secondary(palette()).rgba());
+    if (m_drawn.isNull() || m_drawnFor != look) {
+        m_drawn = drawn(devicePixelRatioF());
+        m_drawnFor = look;
+    }
+    QPainter(this).drawPixmap(0, 0, m_drawn);
+}
+
+QPixmap KeyCap::drawn(qreal pixelRatio) const
+{
+    QPixmap pixmap(size() * pixelRatio);
+    pixmap.setDevicePixelRatio(pixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF cap(0, 0, width(), kHeight);
 
@@ -51,4 +83,5 @@ void KeyCap::paintEvent(QPaintEvent *)
     painter.setFont(labelFont());
     painter.setPen(WindowColors::secondary(palette()));
     painter.drawText(cap, Qt::AlignCenter, m_label);
+    return pixmap;
 }

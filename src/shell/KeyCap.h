@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
+
+#include <optional>
+#include <tuple>
 
 /// One key cap of the global shortcut in the title-bar menu: a character on
 /// a small raised rounded key.
@@ -26,9 +30,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QFont labelFont() const;
+    QPixmap drawn(qreal pixelRatio) const;
 
     QString m_label;
+    /// The size for the label in the current font, measured when first
+    /// asked after a change of the font.
+    mutable std::optional<QSize> m_sizeHint;
+    /// The cap as last drawn, and the size, pixel ratio and colours it was
+    /// drawn for: every showing of the title row paints the same caps.
+    QPixmap m_drawn;
+    std::optional<std::tuple<QSize, qreal, QRgb, QRgb>> m_drawnFor;
 };

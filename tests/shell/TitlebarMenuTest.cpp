@@ -110,6 +110,27 @@ TEST_F(HotkeyCapsTest, AnUnrelatedChangeOfTheDefaultsLeavesTheCapsAsTheyAre)
     EXPECT_EQ(changed.at(1).at(0).toStringList().size(), 4);
 }
 
+TEST_F(HotkeyCapsTest, ShownAgainItKeepsTheCapsOfTheSameKeysAndRemakesOthers)
+{
+    HotkeyCaps caps(m_shortcuts);
+    caps.show();
+    const auto before = caps.findChildren<KeyCap *>();
+    ASSERT_EQ(before.size(), 4);
+    caps.hide();
+    caps.show();
+    EXPECT_EQ(caps.findChildren<KeyCap *>(), before) << "the same caps, none made again";
+
+    caps.hide();
+    ASSERT_TRUE(m_shortcuts.setShortcut(Shortcut(KeyCode::k, ModifierFlag::command),
+                                        GlobalShortcutName::togglePicker()));
+    caps.show();
+    QStringList labels;
+    for (const KeyCap *cap : caps.findChildren<KeyCap *>())
+        labels << cap->label();
+    EXPECT_EQ(labels, (QStringList{ "⌃", "K" }));
+    EXPECT_EQ(caps.keys(), labels);
+}
+
 TEST(HotkeyCaps, CharactersAreWhatTheUserSees)
 {
     EXPECT_EQ(HotkeyCaps::characters(QStringLiteral("⌃e\u0301")), (QStringList{ "⌃", "e\u0301" }));
