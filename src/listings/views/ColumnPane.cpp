@@ -192,7 +192,7 @@ void ColumnPane::bindCell(QWidget *view, int index)
         }
     });
     cell->setListing(m_generation);
-    row->setItem(platform::Workspace::icon(platform::FileURL::path(url)),
+    row->setItem(platform::Workspace::icon(platform::FileURL::path(url), entry.isDirectory),
                  platform::FileURL::lastPathComponent(url), entry.isDirectory, selected);
 }
 

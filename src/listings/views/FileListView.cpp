@@ -80,8 +80,8 @@ void FileListView::bindContent(ItemCell *cell, const FileEntry &entry, bool sele
         return;
     }
     const QString path = platform::FileURL::path(entry.url);
-    row->setItem(platform::Workspace::icon(path), platform::FileURL::lastPathComponent(entry.url),
-                 entry.isDirectory, selected);
+    row->setItem(platform::Workspace::icon(path, entry.isDirectory),
+                 platform::FileURL::lastPathComponent(entry.url), entry.isDirectory, selected);
 }
 
 bool FileListView::handleTableKey(const platform::KeyEvent &event)

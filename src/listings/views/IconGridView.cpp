@@ -58,7 +58,8 @@ void IconGridView::bindContent(ItemCell *cell, const FileEntry &entry, bool sele
         return;
     }
     look->setItem(entry.url, entry.isDirectory,
-                  platform::Workspace::icon(platform::FileURL::path(entry.url)), selected);
+                  platform::Workspace::icon(platform::FileURL::path(entry.url), entry.isDirectory),
+                  selected);
 }
 
 void IconGridView::unbindCell(QWidget *cell)

@@ -1,6 +1,7 @@
 #include "desktop/Workspace.h"
 
 #include "core/FileURL.h"
+#include "core/MainQueue.h"
 #include "core/ScopedOverride.h"
 #include "desktop/Symbols.h"
 
@@ -11,6 +12,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
@@ -87,6 +89,38 @@ QIcon Workspace::icon(const QString &path)
     const QIcon generic = QIcon::fromTheme(type.genericIconName(),
                                            QIcon::fromTheme(QStringLiteral("text-x-generic")));
     return QIcon::fromTheme(type.iconName(), generic);
+}
+
+QIcon Workspace::icon(const QString &path, bool isDirectory)
+{
+    Q_ASSERT(MainQueue::isMainThread());
+    static const QMimeDatabase database;
+    // Every row that comes into view asks, so the icons are kept by type;
+    // the theme is set once, at the first icon.
+    static QHash<QString, QIcon> byType;
+    const auto fromType = [](const QString &typeName, const auto &make) {
+        if (const auto found = byType.constFind(typeName); found != byType.constEnd())
+            return *found;
+        return *byType.insert(typeName, make());
+    };
+    if (auto *stand = OverrideSlot<Override>::current())
+        stand->iconRequested(path);
+    Symbols::installIconTheme();
+    if (isDirectory)
+        return fromType(QString(), [] { return QIcon::fromTheme(QStringLiteral("folder")); });
+    // A name that only one type claims is that type, as the full match would
+    // find too; anything else takes the full match (which also tells pipes
+    // and devices by their status before it reads any content).
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QList<QMimeType> byName = database.mimeTypesForFileName(name);
+    if (byName.size() != 1)
+        return icon(path);
+    const QMimeType &type = byName.first();
+    return fromType(type.name(), [&type] {
+        const QIcon generic = QIcon::fromTheme(type.genericIconName(),
+                                               QIcon::fromTheme(QStringLiteral("text-x-generic")));
+        return QIcon::fromTheme(type.iconName(), generic);
+    });
 }
 
 Status Workspace::openInTerminal(const QUrl &folder)

@@ -38,6 +38,10 @@ public:
     /// The icon for the item at the path: the folder icon for folders, the
     /// icon of the file's MIME type from the icon theme otherwise.
     static QIcon icon(const QString &path);
+    /// The same for an item whose kind the caller knows, a listing's entry:
+    /// the disk is looked at only when the file's name leaves its type open.
+    /// Main thread only.
+    static QIcon icon(const QString &path, bool isDirectory);
 
     /// Starts the user's terminal emulator with the folder as its working
     /// directory; fails when none could be started.

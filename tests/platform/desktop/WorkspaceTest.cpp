@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using platform::FakeWorkspace;
 using platform::Workspace;
 
@@ -58,6 +60,36 @@ TEST(Workspace, FolderIconForFoldersAndTheTypeIconForFiles)
             << image.name().toStdString();
     EXPECT_FALSE(image.isNull());
     EXPECT_FALSE(Workspace::icon(dir.path("notes.txt")).isNull());
+}
+
+TEST(Workspace, AnEntrysIconIsTheOneTheFullLookGives)
+{
+    TestDir dir;
+    dir.makeFolder("Folder.png");
+    dir.makeFile("photo.png", QByteArray("\x89PNG\r\n\x1a\n", 8));
+    dir.makeFile("notes.txt", "text");
+    dir.makeFile("archive.tar.gz", "");
+    // No name claims these: what they hold decides.
+    dir.makeFile("README", "plain words\n");
+    dir.makeFile("script", "#!/bin/sh\necho hi\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.path("pipe")).constData(), 0600), 0);
+    const struct
+    {
+        const char *name;
+        bool isDirectory;
+    } entries[] = {
+        { "Folder.png", true },      { "photo.png", false }, { "notes.txt", false },
+        { "archive.tar.gz", false }, { "README", false },    { "script", false },
+        { "pipe", false },
+    };
+    for (const auto &entry : entries) {
+        SCOPED_TRACE(entry.name);
+        const QString path = dir.path(QString::fromUtf8(entry.name));
+        const QIcon known = Workspace::icon(path, entry.isDirectory);
+        EXPECT_EQ(known.name(), Workspace::icon(path).name());
+        EXPECT_FALSE(known.isNull());
+        EXPECT_EQ(Workspace::icon(path, entry.isDirectory).name(), known.name()) << "asked again";
+    }
 }
 
 TEST(Workspace, OpenHandsTheUrlToTheDesktop)
