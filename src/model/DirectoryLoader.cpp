@@ -220,9 +220,9 @@ QList<FileEntry> sortedEntries(std::vector<Batch> &batches, SortKey sortKey, boo
     const RowOrder order(sortKey, ascending);
     const auto ranks = sortKey == SortKey::kind ? kindRanks(batches, collator)
                                                 : std::vector<std::vector<qint64>>();
-    // Twice as many runs as threads, so that a thread that finishes early
-    // takes another.
-    const auto runCount = std::min(batches.size(), size_t(split.threads) * 2);
+    // A run for each thread: every round of merging is a wait for the
+    // slowest thread, so the fewer rounds the better.
+    const auto runCount = std::min(batches.size(), size_t(split.threads));
     std::vector<std::vector<Row>> runs(runCount);
     BackgroundWork::parallelFor(qsizetype(runCount), split.threads, [&](qsizetype r) {
         const auto first = batches.size() * size_t(r) / runCount;
@@ -276,7 +276,10 @@ QList<FileEntry> sortedEntries(std::vector<Batch> &batches, SortKey sortKey, boo
     const auto count = qsizetype(rows.size());
     result.resize(count);
     FileEntry *out = result.data();
-    const auto ranges = std::max<qsizetype>(1, std::min<qsizetype>(count, split.threads * 2));
+    // Small ranges, a batch or more each, so that a thread held up
+    // elsewhere holds up little.
+    const auto ranges = std::clamp<qsizetype>(count / std::max<qsizetype>(split.batchSize, 1), 1,
+                                              qsizetype(split.threads) * 8);
     BackgroundWork::parallelFor(ranges, split.threads, [&](qsizetype r) {
         const auto finish = finisher();
         const auto end = count * (r + 1) / ranges;
@@ -290,9 +293,6 @@ QList<FileEntry> sortedEntries(std::vector<Batch> &batches, SortKey sortKey, boo
             finish(*rows[size_t(i)].listed, out[i]);
         }
     });
-    // The batches are spent; freeing their names is spread too.
-    BackgroundWork::parallelFor(qsizetype(batches.size()), split.threads,
-                                [&](qsizetype b) { batches[size_t(b)] = Batch(); });
     return result;
 }
 
