@@ -97,9 +97,16 @@ void PathBar::measureSegments()
 {
     const QFontMetrics metrics(titleFont());
     m_titleHeight = metrics.height();
+    // Names of paths long gone are not worth keeping.
+    if (m_titleWidths.size() > 4 * std::max<qsizetype>(m_segments.size(), 16))
+        m_titleWidths.clear();
     m_fullWidths.clear();
-    for (const Segment &segment : m_segments)
-        m_fullWidths.append(kIconSize + kIconSpacing + metrics.horizontalAdvance(segment.title));
+    for (const Segment &segment : m_segments) {
+        auto width = m_titleWidths.constFind(segment.title);
+        if (width == m_titleWidths.constEnd())
+            width = m_titleWidths.insert(segment.title, metrics.horizontalAdvance(segment.title));
+        m_fullWidths.append(kIconSize + kIconSpacing + *width);
+    }
 }
 
 void PathBar::layoutSegments()
@@ -186,6 +193,7 @@ void PathBar::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        m_titleWidths.clear();
         measureSegments();
         layoutSegments();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -84,6 +85,9 @@ private:
     /// Each segment's width with its whole name, measured once per path and
     /// font: the layout and the size hint ask for them again and again.
     QList<int> m_fullWidths;
+    /// The names' widths in the current font: moving to another folder
+    /// keeps most of the path.
+    QHash<QString, int> m_titleWidths;
     int m_titleHeight{ 0 };
     QList<Placed> m_placed;
     std::function<void(const QUrl &)> m_onNavigate;

@@ -2,6 +2,7 @@
 
 #include "views/SymbolPainter.h"
 
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 
@@ -43,13 +44,34 @@ public:
     }
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        return drawn(m_symbol, size, forMode(m_color, mode), scale);
+        // A button asks at every paint, and the answer is always the same.
+        const Key key{ size, int(mode), scale };
+        if (const auto found = m_drawn.constFind(key); found != m_drawn.constEnd())
+            return *found;
+        if (m_drawn.size() >= kKept)
+            m_drawn.clear();
+        return *m_drawn.insert(key, drawn(m_symbol, size, forMode(m_color, mode), scale));
     }
     QIconEngine *clone() const override { return new SymbolEngine(m_symbol, m_color); }
 
 private:
+    struct Key
+    {
+        QSize size;
+        int mode{ 0 };
+        qreal scale{ 1 };
+        bool operator==(const Key &) const = default;
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.size.width(), key.size.height(), key.mode, key.scale);
+        }
+    };
+    /// The sizes and modes an icon is drawn in are few.
+    static constexpr qsizetype kKept = 8;
+
     QString m_symbol;
     QColor m_color;
+    QHash<Key, QPixmap> m_drawn;
 };
 
 } // namespace
