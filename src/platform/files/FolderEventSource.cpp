@@ -2,12 +2,10 @@
 
 #include "core/BackgroundWork.h"
 #include "core/MainQueue.h"
+#include "files/InotifyEvents.h"
 
 #include <QFile>
 #include <QSocketNotifier>
-
-#include <cerrno>
-#include <cstring>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -102,21 +100,10 @@ void FolderEventSource::cancel()
 
 void FolderEventSource::readEvents()
 {
-    alignas(inotify_event) char buffer[4096];
     bool changed = false;
-    while (!m_cancelled) {
-        const ssize_t length = ::read(m_descriptor, buffer, sizeof buffer);
-        if (length < 0 && errno == EINTR)
-            continue;
-        if (length <= 0)
-            break;
-        for (ssize_t offset = 0; offset < length;) {
-            inotify_event event;
-            std::memcpy(&event, buffer + offset, sizeof event);
-            changed = changed || isFolderEvent(event);
-            offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
-        }
-    }
+    drainInotifyEvents(m_descriptor, [&](const inotify_event &event, const char *) {
+        changed = changed || isFolderEvent(event);
+    });
     if (changed && !m_cancelled && m_eventHandler) {
         // The handler may cancel this source; it runs from a copy so that
         // clearing the handler does not destroy the running closure.

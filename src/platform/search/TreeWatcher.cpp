@@ -1,9 +1,9 @@
 #include "search/TreeWatcher.h"
 
+#include "files/InotifyEvents.h"
 #include "files/RegularFile.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -103,55 +103,42 @@ QList<TreeWatcher::Event> TreeWatcher::readEvents()
     QList<Event> events;
     if (m_descriptor < 0)
         return events;
-    alignas(inotify_event) char buffer[16 * 1024];
-    while (true) {
-        const ssize_t length = ::read(m_descriptor, buffer, sizeof buffer);
-        if (length < 0 && errno == EINTR)
-            continue;
-        if (length <= 0)
-            break;
-        for (ssize_t offset = 0; offset < length;) {
-            inotify_event event;
-            std::memcpy(&event, buffer + offset, sizeof event);
-            const char *name = buffer + offset + sizeof(inotify_event);
-            offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
-
-            if (event.mask & IN_Q_OVERFLOW) {
-                events.append({ Event::Kind::overflow, {} });
-                continue;
-            }
-            const auto folder = m_paths.constFind(event.wd);
-            // Events of a watch removed meanwhile belong to a folder that
-            // was already reported gone.
-            if (folder == m_paths.cend())
-                continue;
-            if (event.mask & IN_IGNORED) {
-                forget(event.wd);
-                continue;
-            }
-            const QByteArray folderPath = *folder;
-            if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
-                unwatchTree(folderPath);
-                events.append({ Event::Kind::folderRemoved, folderPath });
-                continue;
-            }
-            if (event.len == 0 || name[0] == '\0')
-                continue;
-            QByteArray path = folderPath;
-            if (!path.endsWith('/'))
-                path += '/';
-            path += name;
-            const bool isFolder = event.mask & IN_ISDIR;
-            if (isFolder && (event.mask & (IN_CREATE | IN_MOVED_TO))) {
-                events.append({ Event::Kind::folderAdded, path });
-            } else if (isFolder && (event.mask & (IN_DELETE | IN_MOVED_FROM))) {
-                unwatchTree(path);
-                events.append({ Event::Kind::folderRemoved, path });
-            } else {
-                events.append({ Event::Kind::entryChanged, path });
-            }
+    drainInotifyEvents(m_descriptor, [&](const inotify_event &event, const char *name) {
+        if (event.mask & IN_Q_OVERFLOW) {
+            events.append({ Event::Kind::overflow, {} });
+            return;
         }
-    }
+        const auto folder = m_paths.constFind(event.wd);
+        // Events of a watch removed meanwhile belong to a folder that
+        // was already reported gone.
+        if (folder == m_paths.cend())
+            return;
+        if (event.mask & IN_IGNORED) {
+            forget(event.wd);
+            return;
+        }
+        const QByteArray folderPath = *folder;
+        if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+            unwatchTree(folderPath);
+            events.append({ Event::Kind::folderRemoved, folderPath });
+            return;
+        }
+        if (event.len == 0 || name[0] == '\0')
+            return;
+        QByteArray path = folderPath;
+        if (!path.endsWith('/'))
+            path += '/';
+        path += name;
+        const bool isFolder = event.mask & IN_ISDIR;
+        if (isFolder && (event.mask & (IN_CREATE | IN_MOVED_TO))) {
+            events.append({ Event::Kind::folderAdded, path });
+        } else if (isFolder && (event.mask & (IN_DELETE | IN_MOVED_FROM))) {
+            unwatchTree(path);
+            events.append({ Event::Kind::folderRemoved, path });
+        } else {
+            events.append({ Event::Kind::entryChanged, path });
+        }
+    });
     return events;
 }
 
