@@ -12,6 +12,7 @@
 
 #include "DirectoryLoader.h"
 #include "GeneratedFolders.h"
+#include "MedianRows.h"
 #include "core/BackgroundWork.h"
 #include "files/FileSystem.h"
 
@@ -223,16 +224,9 @@ void qdirSortedByName(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Every row is the median of the same number of repetitions.
-void configure(benchmark::internal::Benchmark *benchmark)
+benchmark::internal::Benchmark *configure(benchmark::internal::Benchmark *benchmark)
 {
-    benchmark->Repetitions(repetitions)
-            ->ReportAggregatesOnly(true)
-            ->ComputeStatistics("min",
-                                [](const std::vector<double> &values) {
-                                    return *std::min_element(values.begin(), values.end());
-                                })
-            ->Unit(benchmark::kMillisecond);
+    return bench::medianRows(benchmark, repetitions);
 }
 
 void registerBenchmarks()

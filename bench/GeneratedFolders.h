@@ -30,12 +30,13 @@ inline QString itemName(int index, std::mt19937 &random)
 }
 
 /// Makes the folder at the path with `count` items named by itemName() from
-/// a generator seeded with the count, so that the same count always gives
-/// the same names: one item in twenty a folder, the others empty files.
-inline void makeFolder(const QString &path, int count)
+/// a generator with the seed (the count unless told), so that the same seed
+/// always gives the same names: one item in twenty a folder, the others
+/// empty files.
+inline void makeFolder(const QString &path, int count, int seed = -1)
 {
     QDir().mkpath(path);
-    std::mt19937 random(count);
+    std::mt19937 random(seed < 0 ? count : seed);
     for (int i = 0; i < count; ++i) {
         const QByteArray encoded = QFile::encodeName(path + u'/' + itemName(i, random));
         if (i % 20 == 0) {

@@ -11,6 +11,7 @@
 
 #include "GeneratedFolders.h"
 #include "GoToSuggestions.h"
+#include "MedianRows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,9 +69,9 @@ void keystroke(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * itemCount);
 }
 
-void configure(benchmark::internal::Benchmark *benchmark)
+benchmark::internal::Benchmark *configure(benchmark::internal::Benchmark *benchmark)
 {
-    benchmark->Repetitions(repetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    return bench::medianRows(benchmark, repetitions);
 }
 
 } // namespace

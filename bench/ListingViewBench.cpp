@@ -20,6 +20,7 @@
 #include "DirectoryLoader.h"
 #include "DirectoryWatcher.h"
 #include "GeneratedFolders.h"
+#include "MedianRows.h"
 #include "core/BackgroundWork.h"
 #include "core/FileURL.h"
 #include "views/ColumnPane.h"
@@ -340,16 +341,9 @@ void columnDown(benchmark::State &state)
     }
 }
 
-// Every row is the median of the same number of repetitions.
 benchmark::internal::Benchmark *configure(benchmark::internal::Benchmark *benchmark)
 {
-    return benchmark->Repetitions(repetitions)
-            ->ReportAggregatesOnly(true)
-            ->ComputeStatistics("min",
-                                [](const std::vector<double> &values) {
-                                    return *std::min_element(values.begin(), values.end());
-                                })
-            ->Unit(benchmark::kMillisecond);
+    return bench::medianRows(benchmark, repetitions);
 }
 
 void registerBenchmarks()

@@ -15,6 +15,7 @@
 #include "AppSettings.h"
 #include "BrowserState.h"
 #include "DirectoryLoader.h"
+#include "GeneratedFolders.h"
 #include "ShellServices.h"
 #include "core/BackgroundWork.h"
 #include "testing/FakeGlobalHotKeys.h"
@@ -47,16 +48,6 @@ constexpr int kRepetitions = 7;
 
 QTemporaryDir *root = nullptr;
 
-QString itemName(int index, std::mt19937 &random)
-{
-    static const char *const patterns[]{
-        "IMG_%1.JPG",        "Report %1 final.pdf", "notes-%1.txt",      "Résumé %1.docx",
-        "archive-%1.tar.gz", "song %1 (live).mp3",  "Übersicht %1.xlsx", "README-%1",
-        "photo_%1.png",      "main%1.cpp",          "Screenshot %1.png", "data.%1.json",
-    };
-    return QString::fromUtf8(patterns[random() % std::size(patterns)]).arg(index);
-}
-
 /// One of two folders of the same mix: the measurements alternate between
 /// them, so that every showing lists its folder afresh.
 QUrl folder(int which)
@@ -65,18 +56,7 @@ QUrl folder(int which)
     if (auto found = folders.find(which); found != folders.end())
         return found->second;
     const QString path = root->filePath(QStringLiteral("folder%1").arg(which));
-    QDir().mkpath(path);
-    std::mt19937 random(which);
-    for (int i = 0; i < kItems; ++i) {
-        const QByteArray encoded = QFile::encodeName(path + u'/' + itemName(i, random));
-        if (i % 20 == 0) {
-            ::mkdir(encoded.constData(), 0755);
-            continue;
-        }
-        const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            ::close(fd);
-    }
+    bench::makeFolder(path, kItems, which);
     const QUrl url = QUrl::fromLocalFile(path + u'/');
     // The file system's first look at the folder is no part of any run.
     benchmark::DoNotOptimize(DirectoryLoader::load(url, QString(), SortKey::name, true));
