@@ -129,16 +129,7 @@ void UDisksClient::findFileSystem(const std::shared_ptr<Operation> &operation)
 {
     const QDBusMessage message = QDBusMessage::createMethodCall(
             service, kRootPath, kObjectManager, QStringLiteral("GetManagedObjects"));
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, callTimeoutMs()), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, operation] {
-        watcher->deleteLater();
-        if (operation->finished)
-            return;
-        const QDBusMessage reply = watcher->reply();
-        if (reply.type() == QDBusMessage::ErrorMessage) {
-            finish(operation, fail(reply.errorMessage()));
-            return;
-        }
+    send(operation, message, [this, operation](const QDBusMessage &reply) {
         if (reply.arguments().isEmpty() || !reply.arguments().first().canConvert<QDBusArgument>()) {
             finish(operation,
                    fail(QStringLiteral("The disk service gave an answer it should not")));
@@ -207,10 +198,18 @@ void UDisksClient::call(const std::shared_ptr<Operation> &operation, const QStri
 {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message << QVariantMap();
+    send(operation, message,
+         [operation, next = std::move(next)](const QDBusMessage &) { next(operation); });
+}
+
+void UDisksClient::send(const std::shared_ptr<Operation> &operation, const QDBusMessage &message,
+                        std::function<void(const QDBusMessage &reply)> onReply)
+{
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, callTimeoutMs()), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [watcher, operation, next = std::move(next)] {
+            [watcher, operation, onReply = std::move(onReply)] {
                 watcher->deleteLater();
+                // A late answer to an operation that timed out is dropped.
                 if (operation->finished)
                     return;
                 const QDBusMessage reply = watcher->reply();
@@ -218,7 +217,7 @@ void UDisksClient::call(const std::shared_ptr<Operation> &operation, const QStri
                     finish(operation, fail(reply.errorMessage()));
                     return;
                 }
-                next(operation);
+                onReply(reply);
             });
 }
 

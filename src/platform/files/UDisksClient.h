@@ -3,6 +3,7 @@
 #include "core/Result.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 
@@ -36,6 +37,10 @@ private:
     void call(const std::shared_ptr<Operation> &operation, const QString &path,
               const QString &interface, const QString &method,
               std::function<void(const std::shared_ptr<Operation> &)> next);
+    // Sends the message for the operation; an error reply finishes the
+    // operation with the error, any other reply goes to `onReply`.
+    void send(const std::shared_ptr<Operation> &operation, const QDBusMessage &message,
+              std::function<void(const QDBusMessage &reply)> onReply);
     static void finish(const std::shared_ptr<Operation> &operation, Status status);
 
     QDBusConnection m_bus;
