@@ -1,16 +1,13 @@
 #include "core/BackgroundWork.h"
 
 #include "core/MainThread.h"
+#include "core/ThreadHandOver.h"
 
 #include <QThreadPool>
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
-
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#endif
 
 namespace platform {
 
@@ -26,15 +23,37 @@ QThreadPool &BackgroundWork::pool()
     return *pool;
 }
 
+namespace {
+
+// A task on its way to a worker, which the pool deletes once it has run.
+class Task : public QRunnable
+{
+public:
+    Task(std::function<void()> task, CancellationToken token)
+        : m_task(std::move(task))
+        , m_token(std::move(token))
+    {
+        ThreadHandOver::release(this);
+    }
+
+    void run() override
+    {
+        ThreadHandOver::acquire(this);
+        if (!m_token.isCancelled())
+            m_task();
+    }
+
+private:
+    std::function<void()> m_task;
+    CancellationToken m_token;
+};
+
+} // namespace
+
 void BackgroundWork::start(std::function<void()> task, const CancellationToken &token, int priority)
 {
     QUADDLE_ASSERT_MAIN_THREAD();
-    pool().start(
-            [task = std::move(task), token] {
-                if (!token.isCancelled())
-                    task();
-            },
-            priority);
+    pool().start(new Task(std::move(task), token), priority);
 }
 
 CancellationToken BackgroundWork::run(TaskOwner owner,
@@ -86,25 +105,19 @@ struct ParallelLoop
     }
 };
 
-// One worker's part of a loop. Qt hands it to a worker under locks of its
-// own, which ThreadSanitizer cannot see unless Qt is built with it too; the
-// hand-over is announced to it here, so that it checks the loop itself.
+// One worker's part of a loop.
 class LoopWorker : public QRunnable
 {
 public:
     explicit LoopWorker(std::shared_ptr<ParallelLoop> loop)
         : m_loop(std::move(loop))
     {
-#if defined(__SANITIZE_THREAD__)
-        __tsan_release(this);
-#endif
+        ThreadHandOver::release(this);
     }
 
     void run() override
     {
-#if defined(__SANITIZE_THREAD__)
-        __tsan_acquire(this);
-#endif
+        ThreadHandOver::acquire(this);
         m_loop->work();
     }
 
