@@ -2,9 +2,11 @@
 
 #include "core/MainThread.h"
 #include "core/ScopedOverride.h"
+#include "core/ThreadHandOver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QThread>
 #include <QTimer>
 
@@ -38,6 +40,64 @@ EventLoopScheduler &eventLoopScheduler()
     return scheduler;
 }
 
+// A block on its way from another thread to the main thread.
+class BlockEvent final : public QEvent
+{
+public:
+    explicit BlockEvent(std::function<void()> block)
+        : QEvent(type())
+        , m_block(std::move(block))
+    {}
+
+    static QEvent::Type type()
+    {
+        static const auto registered = QEvent::Type(QEvent::registerEventType());
+        return registered;
+    }
+
+    std::function<void()> takeBlock() { return std::move(m_block); }
+
+private:
+    std::function<void()> m_block;
+};
+
+// Where blocks from other threads arrive: an object of the main thread, so
+// that the event loop hands them over in the order they were posted. The
+// event is what the hand-over is announced on: the receiver gets its address
+// without reading anything the sender wrote.
+class BlockReceiver final : public QObject
+{
+public:
+    static BlockReceiver *shared(QCoreApplication *app)
+    {
+        static BlockReceiver *receiver = [app] {
+            auto *created = new BlockReceiver;
+            created->moveToThread(app->thread());
+            return created;
+        }();
+        return receiver;
+    }
+
+    void post(std::function<void()> block)
+    {
+        auto *event = new BlockEvent(std::move(block));
+        ThreadHandOver::release(event);
+        QCoreApplication::postEvent(this, event);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        // Before anything of the event is read, even its type: a hand-over
+        // the sender never announced on it is no hand-over.
+        ThreadHandOver::acquire(event);
+        if (event->type() != BlockEvent::type())
+            return QObject::event(event);
+        MainQueue::async(static_cast<BlockEvent *>(event)->takeBlock());
+        return true;
+    }
+};
+
 } // namespace
 
 bool MainQueue::isMainThread()
@@ -51,10 +111,9 @@ void MainQueue::async(std::function<void()> block)
     if (!isMainThread()) {
         // Hop to the main thread first; there the block joins the queue like
         // any other, so a manual clock in tests orders it with the rest.
-        QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [block = std::move(block)]() mutable { MainQueue::async(std::move(block)); },
-                Qt::QueuedConnection);
+        // Without an application there is no main thread to run it.
+        if (auto *app = QCoreApplication::instance())
+            BlockReceiver::shared(app)->post(std::move(block));
         return;
     }
     scheduler()->schedule(Duration::zero(), std::move(block));

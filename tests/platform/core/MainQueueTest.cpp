@@ -77,6 +77,20 @@ TEST(MainQueue, BlocksFromWorkerThreadsArriveOnTheMainThread)
     EXPECT_TRUE(onMain);
 }
 
+TEST(MainQueue, BlocksFromOneWorkerThreadArriveInTheOrderTheyWereSent)
+{
+    ManualClock clock;
+    QList<int> order;
+    auto future = QtConcurrent::run([&] {
+        for (int i = 0; i < 50; ++i)
+            MainQueue::async([&order, i] { order.append(i); });
+    });
+    future.waitForFinished();
+    ASSERT_TRUE(clock.runUntil([&] { return order.size() == 50; })) << order.size();
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(order[i], i);
+}
+
 TEST(MainQueue, ClockRestoresTheEventLoopWhenDestroyed)
 {
     {
