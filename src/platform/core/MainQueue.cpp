@@ -48,6 +48,9 @@ public:
         : QEvent(type())
         , m_block(std::move(block))
     {}
+    // An event still waiting when the application goes is deleted without
+    // being delivered; the block it holds was handed over all the same.
+    ~BlockEvent() override { ThreadHandOver::acquire(this); }
 
     static QEvent::Type type()
     {
