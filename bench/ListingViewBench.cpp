@@ -227,7 +227,12 @@ void show(benchmark::State &state, View kind)
     Shown shown;
     for (auto _ : state) {
         const quint64 listed = FolderListing::totalListings();
+        // Shown, the window paints itself as soon as the view asks for it;
+        // holding its updates until the view is in place leaves one complete
+        // paint per showing, the one into the image.
+        shown.window->setUpdatesEnabled(false);
         shown.place(kind, browser, watcher);
+        shown.window->setUpdatesEnabled(true);
         paint(shown.window.get());
         if (FolderListing::totalListings() != listed + 1)
             state.SkipWithError("the folder was not listed exactly once");
