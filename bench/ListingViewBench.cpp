@@ -222,8 +222,10 @@ void show(benchmark::State &state, View kind)
 {
     drainBackgroundWork();
     BrowserState browser(folder(state.range(0)));
+    // The browser's window is there already, and its watcher watches the
+    // folder it is at; the view is what is shown.
     DirectoryWatcher watcher;
-    // The browser's window is there already; the view is what is shown.
+    watcher.watch(folder(state.range(0)));
     Shown shown;
     for (auto _ : state) {
         const quint64 listed = FolderListing::totalListings();

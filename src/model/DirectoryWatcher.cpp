@@ -31,9 +31,9 @@ DirectoryWatcher::DirectoryWatcher(QObject *parent)
 
 DirectoryWatcher::~DirectoryWatcher()
 {
-    // Every descriptor stored in m_fd belongs to the source opened on it, and
+    // Every watch stored in m_watch belongs to the source opened on it, and
     // that source's cancellation handler closes it even when this watcher is
-    // gone by then. Closing m_fd here as well could close it twice.
+    // gone by then.
     if (m_source)
         m_source->cancel();
 }
@@ -50,23 +50,23 @@ void DirectoryWatcher::watch(const QUrl &url)
     stop();
     m_watchedURL = url;
 
-    const int descriptor = platform::FolderEventSource::open(url.toLocalFile());
-    if (descriptor < 0)
+    const int watch = platform::FolderEventSource::open(url.toLocalFile());
+    if (watch < 0)
         return;
-    m_fd = descriptor;
+    m_watch = watch;
 
-    auto source = std::make_unique<platform::FolderEventSource>(descriptor);
+    auto source = std::make_unique<platform::FolderEventSource>(watch);
     const QPointer self(this);
     source->setEventHandler([self] {
         if (self)
             self->folderChanged();
     });
-    source->setCancelHandler([self, descriptor] {
-        // A later watch() may already have stored the next folder's
-        // descriptor; only this source's own is given up.
-        platform::FolderEventSource::close(descriptor);
-        if (self && self->m_fd == descriptor)
-            self->m_fd = -1;
+    source->setCancelHandler([self, watch] {
+        // A later watch() may already have stored the next folder's watch;
+        // only this source's own is given up.
+        platform::FolderEventSource::close(watch);
+        if (self && self->m_watch == watch)
+            self->m_watch = -1;
     });
     source->resume();
     m_source = std::move(source);
@@ -74,7 +74,7 @@ void DirectoryWatcher::watch(const QUrl &url)
 
 void DirectoryWatcher::stop()
 {
-    // m_fd is left to the cancellation handler, and a coalescing window that
+    // m_watch is left to the cancellation handler, and a coalescing window that
     // is running still ends on schedule.
     if (m_source)
         m_source->cancel();

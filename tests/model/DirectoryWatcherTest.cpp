@@ -18,26 +18,27 @@ using platform::ManualClock;
 namespace {
 
 /// A watcher on real temporary folders under virtual time. Kernel events are
-/// real, so a test waits until the watcher's instance has been drained (the
+/// real, so a test waits until the inotify instance has been drained (the
 /// events reached the watcher) before it asserts exact counts.
 class DirectoryWatcherTest : public testing::Test
 {
 protected:
-    void SetUp() override { m_baseline = InotifyProbe::openInstances(); }
+    void SetUp() override { m_baseline = InotifyProbe::openWatches(); }
 
-    /// The single inotify instance the watcher has open now.
-    int watcherInstance() const
+    /// The single kernel watch the test's watchers hold now, or 0.
+    quint64 watcherWatch() const
     {
         const auto opened = InotifyProbe::openedSince(m_baseline);
-        return opened.size() == 1 ? *opened.begin() : -1;
+        return opened.size() == 1 ? *opened.begin() : 0;
     }
 
     /// Makes an entry in the folder and waits until the watcher has read
     /// the events it caused.
     void makeEntryAndDeliver(const QString &relative)
     {
-        const int instance = watcherInstance();
-        ASSERT_GE(instance, 0);
+        const quint64 watch = watcherWatch();
+        ASSERT_NE(watch, 0U);
+        const int instance = InotifyProbe::instanceOf(watch);
         dir.makeFile(relative);
         ASSERT_GT(InotifyProbe::unreadBytes(instance), 0) << "the kernel queues at once";
         ASSERT_TRUE(m_clock.runUntil([&] { return InotifyProbe::unreadBytes(instance) == 0; }));
@@ -46,7 +47,7 @@ protected:
     ManualClock m_clock;
     TestDir dir;
     DirectoryWatcher watcher;
-    QSet<int> m_baseline;
+    QSet<quint64> m_baseline;
 };
 
 TEST_F(DirectoryWatcherTest, StartsIdleAtZero)
@@ -55,33 +56,33 @@ TEST_F(DirectoryWatcherTest, StartsIdleAtZero)
     EXPECT_FALSE(watcher.watchedURL().has_value());
 }
 
-TEST_F(DirectoryWatcherTest, WatchingTheSameURLAgainKeepsItsDescriptor)
+TEST_F(DirectoryWatcherTest, WatchingTheSameURLAgainKeepsItsWatch)
 {
     watcher.watch(dir.url());
-    const int instance = watcherInstance();
-    ASSERT_GE(instance, 0);
+    const quint64 watch = watcherWatch();
+    ASSERT_NE(watch, 0U);
     watcher.watch(dir.url());
     m_clock.runPending();
-    EXPECT_EQ(InotifyProbe::openedSince(m_baseline), QSet<int>{ instance });
+    EXPECT_EQ(InotifyProbe::openedSince(m_baseline), QSet<quint64>{ watch });
     EXPECT_EQ(watcher.watchedURL(), dir.url());
 
     makeEntryAndDeliver(QStringLiteral("a"));
     EXPECT_EQ(watcher.tick(), 1) << "the kept source still delivers";
 }
 
-TEST_F(DirectoryWatcherTest, SwitchingFoldersClosesOnlyTheOldDescriptorLater)
+TEST_F(DirectoryWatcherTest, SwitchingFoldersClosesOnlyTheOldWatchLater)
 {
     dir.makeFolder(QStringLiteral("A"));
     dir.makeFolder(QStringLiteral("B"));
     watcher.watch(dir.url(QStringLiteral("A")));
-    const int a = watcherInstance();
+    const quint64 a = watcherWatch();
     watcher.watch(dir.url(QStringLiteral("B")));
     const auto both = InotifyProbe::openedSince(m_baseline);
     EXPECT_EQ(both.size(), 2) << "A is closed by its cancellation handler, not inside watch()";
     m_clock.runPending();
 
-    const int b = watcherInstance();
-    ASSERT_GE(b, 0);
+    const quint64 b = watcherWatch();
+    ASSERT_NE(b, 0U);
     EXPECT_NE(a, b);
     EXPECT_EQ(watcher.watchedURL(), dir.url(QStringLiteral("B")));
 
@@ -90,7 +91,7 @@ TEST_F(DirectoryWatcherTest, SwitchingFoldersClosesOnlyTheOldDescriptorLater)
     EXPECT_EQ(watcher.tick(), 1);
     m_clock.advance(1s);
     EXPECT_EQ(watcher.tick(), 1) << "nothing from A";
-    EXPECT_EQ(InotifyProbe::openedSince(m_baseline), QSet<int>{ b });
+    EXPECT_EQ(InotifyProbe::openedSince(m_baseline), QSet<quint64>{ b });
 }
 
 TEST_F(DirectoryWatcherTest, ABurstWithinTheWindowBumpsOnceAtOnceAndOnceAtItsEnd)
@@ -141,7 +142,7 @@ TEST_F(DirectoryWatcherTest, DeletingTheWatchedFolderBumpsOnce)
 {
     const auto path = dir.makeFolder(QStringLiteral("doomed"));
     watcher.watch(dir.url(QStringLiteral("doomed")));
-    const int instance = watcherInstance();
+    const int instance = InotifyProbe::instanceOf(watcherWatch());
     ASSERT_TRUE(QDir().rmdir(path));
     ASSERT_TRUE(m_clock.runUntil([&] { return InotifyProbe::unreadBytes(instance) == 0; }));
     EXPECT_EQ(watcher.tick(), 1);
@@ -152,7 +153,7 @@ TEST_F(DirectoryWatcherTest, DeletingTheWatchedFolderBumpsOnce)
             << "the source is kept until the next watch or stop";
 }
 
-TEST_F(DirectoryWatcherTest, DestroyingAWatcherClosesEveryDescriptorItOpened)
+TEST_F(DirectoryWatcherTest, DestroyingAWatcherClosesEveryWatchItOpened)
 {
     dir.makeFolder(QStringLiteral("A"));
     auto other = std::make_unique<DirectoryWatcher>();
@@ -162,6 +163,32 @@ TEST_F(DirectoryWatcherTest, DestroyingAWatcherClosesEveryDescriptorItOpened)
     m_clock.runPending();
     EXPECT_TRUE(InotifyProbe::openedSince(m_baseline).isEmpty())
             << "also the one whose cancellation was still pending";
+}
+
+// The browser's watcher and a column's watch the same folder through one
+// kernel watch, and either may stop without the other noticing.
+TEST_F(DirectoryWatcherTest, WatchersOfOneFolderShareItsKernelWatch)
+{
+    DirectoryWatcher column;
+    watcher.watch(dir.url());
+    column.watch(dir.url());
+    const quint64 shared = watcherWatch();
+    ASSERT_NE(shared, 0U) << "one kernel watch for both";
+
+    makeEntryAndDeliver(QStringLiteral("1"));
+    EXPECT_EQ(watcher.tick(), 1);
+    EXPECT_EQ(column.tick(), 1);
+
+    column.stop();
+    m_clock.advance(1s);
+    EXPECT_EQ(InotifyProbe::openedSince(m_baseline), QSet<quint64>{ shared });
+    makeEntryAndDeliver(QStringLiteral("2"));
+    EXPECT_EQ(watcher.tick(), 2);
+    EXPECT_EQ(column.tick(), 1);
+
+    watcher.stop();
+    m_clock.advance(1s);
+    EXPECT_TRUE(InotifyProbe::openedSince(m_baseline).isEmpty()) << "gone with the last";
 }
 
 struct NotificationCase
@@ -247,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const TestDir &d) { return url(d, "locked/"); }, 1 }),
         [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(DirectoryWatcherTest, AFolderThatCannotBeOpenedStaysNamedWithoutADescriptor)
+TEST_F(DirectoryWatcherTest, AFolderThatCannotBeOpenedStaysNamedWithoutAWatch)
 {
     watcher.watch(dir.url().resolved(QUrl(QStringLiteral("missing/"))));
     EXPECT_TRUE(watcher.watchedURL().has_value());

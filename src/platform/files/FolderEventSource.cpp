@@ -1,14 +1,9 @@
 #include "files/FolderEventSource.h"
 
-#include "core/BackgroundWork.h"
 #include "core/MainQueue.h"
-#include "files/InotifyEvents.h"
-
-#include <QFile>
-#include <QSocketNotifier>
+#include "files/InotifyWatches.h"
 
 #include <sys/inotify.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -40,47 +35,31 @@ bool isFolderEvent(const inotify_event &event)
 
 int FolderEventSource::open(const QString &path)
 {
-    if (path.isEmpty())
-        return -1;
-    const int descriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (descriptor < 0)
-        return -1;
-    if (::inotify_add_watch(descriptor, QFile::encodeName(path).constData(), watchedEvents) < 0) {
-        ::close(descriptor);
-        return -1;
-    }
-    return descriptor;
+    return InotifyWatches::shared().subscribe(path, watchedEvents, isFolderEvent);
 }
 
-void FolderEventSource::close(int descriptor)
+void FolderEventSource::close(int watch)
 {
-    if (descriptor < 0)
-        return;
-    // The last close of an inotify instance waits until the kernel has
-    // retired its watch, which takes a grace period of the notification
-    // machinery: milliseconds, and many more on a busy machine. Nobody needs
-    // to wait for that, least of all the main thread while a folder opens.
-    BackgroundWork::run(
-            std::weak_ptr<const void>(),
-            [descriptor](const CancellationToken &) { ::close(descriptor); }, {},
-            BackgroundWork::low);
+    if (watch >= 0)
+        InotifyWatches::shared().unsubscribe(watch);
 }
 
-FolderEventSource::FolderEventSource(int descriptor)
-    : m_descriptor(descriptor)
+FolderEventSource::FolderEventSource(int watch)
+    : m_watch(watch)
 {}
 
-// Qt allows a socket notifier to be destroyed from its own activation, so the
-// event handler may cancel or destroy the source it was called from.
-FolderEventSource::~FolderEventSource() = default;
+FolderEventSource::~FolderEventSource()
+{
+    if (m_resumed && !m_cancelled)
+        InotifyWatches::shared().setListener(m_watch, nullptr);
+}
 
 void FolderEventSource::resume()
 {
-    if (m_cancelled || m_notifier || m_descriptor < 0)
+    if (m_cancelled || m_resumed || m_watch < 0)
         return;
-    m_notifier = std::make_unique<QSocketNotifier>(m_descriptor, QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
-                     [this] { readEvents(); });
+    m_resumed = true;
+    InotifyWatches::shared().setListener(m_watch, [this] { deliver(); });
 }
 
 void FolderEventSource::cancel()
@@ -88,9 +67,10 @@ void FolderEventSource::cancel()
     if (m_cancelled)
         return;
     m_cancelled = true;
-    // The notifier goes now, before the handler closes the descriptor it
-    // watches; the handler is the owner's and may outlive this source.
-    m_notifier.reset();
+    // Delivery stops now; the handler is the owner's and may outlive this
+    // source, and only it closes the watch.
+    if (m_resumed)
+        InotifyWatches::shared().setListener(m_watch, nullptr);
     m_eventHandler = nullptr;
     MainQueue::async([handler = std::move(m_cancelHandler)] {
         if (handler)
@@ -98,18 +78,14 @@ void FolderEventSource::cancel()
     });
 }
 
-void FolderEventSource::readEvents()
+void FolderEventSource::deliver()
 {
-    bool changed = false;
-    drainInotifyEvents(m_descriptor, [&](const inotify_event &event, const char *) {
-        changed = changed || isFolderEvent(event);
-    });
-    if (changed && !m_cancelled && m_eventHandler) {
-        // The handler may cancel this source; it runs from a copy so that
-        // clearing the handler does not destroy the running closure.
-        const auto handler = m_eventHandler;
-        handler();
-    }
+    if (m_cancelled || !m_eventHandler)
+        return;
+    // The handler may cancel or destroy this source; it runs from a copy so
+    // that clearing the handler does not destroy the running closure.
+    const auto handler = m_eventHandler;
+    handler();
 }
 
 } // namespace platform

@@ -3,9 +3,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
-
-class QSocketNotifier;
 
 namespace platform {
 
@@ -14,37 +11,34 @@ namespace platform {
 /// attributes. Events are delivered on the main loop; a burst that arrives
 /// before the handler runs is delivered once.
 ///
-/// The descriptor a source runs on comes from open() and belongs to the
-/// caller: the source never closes it. After cancel() the source delivers
-/// nothing more, and its cancellation handler runs on a later turn of the main
-/// queue, which is where the owner closes the descriptor.
+/// The watch a source runs on comes from open() and belongs to the caller:
+/// the source never closes it. After cancel() the source delivers nothing
+/// more, and its cancellation handler runs on a later turn of the main queue,
+/// which is where the owner closes the watch.
 ///
-/// Each descriptor is an inotify instance of its own holding a single watch
-/// on the folder. Watch descriptors inside one shared instance would not do:
-/// the kernel hands out the same watch descriptor for the same folder, so two
-/// watchers of one folder (the browser's and a column's) could not close
-/// theirs independently. An inotify watch does not keep the volume from being
-/// unmounted; the unmount is reported as an event.
+/// Watches are subscriptions to one inotify instance shared by every source
+/// (InotifyWatches): watchers of one folder share its kernel watch and still
+/// close theirs independently. An inotify watch does not keep the volume from
+/// being unmounted; the unmount is reported as an event. Main thread only.
 class FolderEventSource
 {
 public:
-    /// Opens the folder at the path for event notification only. Returns the
-    /// descriptor, or -1 when the folder cannot be watched (missing, no read
-    /// permission, or the per-user limit of instances reached).
+    /// Watches the folder at the path. Returns the watch, or -1 when the
+    /// folder cannot be watched (missing, no read permission, or the per-user
+    /// limit of watches reached).
     static int open(const QString &path);
-    /// Closes a descriptor returned by open(), on a worker: the caller does
-    /// not wait for the kernel to retire the watch.
-    static void close(int descriptor);
+    /// Closes a watch returned by open(); a closed or unknown one is ignored.
+    static void close(int watch);
 
-    /// A source on a descriptor from open(); it delivers once resumed.
-    explicit FolderEventSource(int descriptor);
+    /// A source on a watch from open(); it delivers once resumed.
+    explicit FolderEventSource(int watch);
     /// Stops delivery. The cancellation handler is not run: a source that is
-    /// destroyed without cancel() leaves its descriptor to the owner.
+    /// destroyed without cancel() leaves its watch to the owner.
     ~FolderEventSource();
     FolderEventSource(const FolderEventSource &) = delete;
     FolderEventSource &operator=(const FolderEventSource &) = delete;
 
-    int descriptor() const { return m_descriptor; }
+    int watch() const { return m_watch; }
 
     void setEventHandler(std::function<void()> handler) { m_eventHandler = std::move(handler); }
     void setCancelHandler(std::function<void()> handler) { m_cancelHandler = std::move(handler); }
@@ -57,11 +51,11 @@ public:
     bool isCancelled() const { return m_cancelled; }
 
 private:
-    void readEvents();
+    void deliver();
 
-    int m_descriptor{ -1 };
+    int m_watch{ -1 };
     bool m_cancelled{ false };
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_resumed{ false };
     std::function<void()> m_eventHandler;
     std::function<void()> m_cancelHandler;
 };
