@@ -157,23 +157,28 @@ private:
         m_everThere.insert(name);
     }
 
+    // Every name comes back pass after pass, so that the folder stays within
+    // four times the seeds however long the listing takes: a folder that grew
+    // with every change would make a slow run slower still. Each seed meets
+    // the four changes in turn, one a pass.
     void run(int seeds)
     {
         for (int round = 0; !m_stop; ++round) {
             const int i = round % seeds;
             const auto seed = QStringLiteral("seed %1").arg(i);
-            switch (round % 4) {
+            const auto created = QStringLiteral("new %1").arg(i);
+            switch ((round + round / seeds) % 4) {
             case 0: {
-                const auto renamed = QStringLiteral("renamed %1").arg(round);
+                const auto renamed = QStringLiteral("renamed %1").arg(i);
                 record(renamed);
                 ::rename(path(seed), path(renamed));
                 break;
             }
             case 1:
                 ::unlink(path(seed));
+                ::unlink(path(created));
                 break;
             case 2: {
-                const auto created = QStringLiteral("new %1").arg(round);
                 record(created);
                 const int fd = ::open(path(created), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
                 if (fd >= 0)
@@ -181,7 +186,7 @@ private:
                 break;
             }
             case 3: {
-                const auto link = QStringLiteral("link %1").arg(round);
+                const auto link = QStringLiteral("link %1").arg(i);
                 record(link);
                 if (::symlink(".target", path(link)) == 0)
                     ::rename(path(link), path(seed));
