@@ -402,22 +402,10 @@ void registerBenchmarks()
     configure(benchmark::RegisterBenchmark("columnDown", columnDown)->Arg(100'000));
 }
 
-/// Keeps the medians of the runs for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
+/// The ratios of the medians to their baselines, after the runs.
+class RatioReporter : public bench::MedianReporter
 {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            if (run.aggregate_name == "median")
-                medians[name] = run.GetAdjustedRealTime();
-            else if (run.aggregate_name == "min")
-                minimums[name] = run.GetAdjustedRealTime();
-        }
-    }
-
     void printRatios() const
     {
         std::printf("\nRatios of the medians (and of the fastest runs):\n");
@@ -444,10 +432,6 @@ public:
         }
         ratio("columnDown/100000", "load/100000", 0.05);
     }
-
-private:
-    std::map<std::string, double> medians;
-    std::map<std::string, double> minimums;
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "BrowserState.h"
 #include "DirectoryLoader.h"
 #include "GeneratedFolders.h"
+#include "MedianRows.h"
 #include "ShellServices.h"
 #include "core/BackgroundWork.h"
 #include "testing/FakeGlobalHotKeys.h"
@@ -198,18 +199,9 @@ void shortcutToPainted(benchmark::State &state, ViewMode mode)
     state.counters["listingsPerShow"] = shows ? double(listings) / double(shows) : 0;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public bench::MedianReporter
 {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
     void printRatios() const
     {
         std::printf("\nRatios of the medians:\n");
@@ -222,8 +214,6 @@ public:
                         ratio <= 1.3 ? "met" : "NOT MET");
         }
     }
-
-    std::map<std::string, double> medians;
 };
 
 } // namespace

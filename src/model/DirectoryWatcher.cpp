@@ -31,9 +31,8 @@ DirectoryWatcher::DirectoryWatcher(QObject *parent)
 
 DirectoryWatcher::~DirectoryWatcher()
 {
-    // Every watch stored in m_watch belongs to the source opened on it, and
-    // that source's cancellation handler closes it even when this watcher is
-    // gone by then.
+    // Each source's watch is closed by its cancellation handler, even when
+    // this watcher is gone by then.
     if (m_source)
         m_source->cancel();
 }
@@ -53,7 +52,6 @@ void DirectoryWatcher::watch(const QUrl &url)
     const int watch = platform::FolderEventSource::open(url.toLocalFile());
     if (watch < 0)
         return;
-    m_watch = watch;
 
     auto source = std::make_unique<platform::FolderEventSource>(watch);
     const QPointer self(this);
@@ -61,21 +59,15 @@ void DirectoryWatcher::watch(const QUrl &url)
         if (self)
             self->folderChanged();
     });
-    source->setCancelHandler([self, watch] {
-        // A later watch() may already have stored the next folder's watch;
-        // only this source's own is given up.
-        platform::FolderEventSource::close(watch);
-        if (self && self->m_watch == watch)
-            self->m_watch = -1;
-    });
+    source->setCancelHandler([watch] { platform::FolderEventSource::close(watch); });
     source->resume();
     m_source = std::move(source);
 }
 
 void DirectoryWatcher::stop()
 {
-    // m_watch is left to the cancellation handler, and a coalescing window that
-    // is running still ends on schedule.
+    // The watch is left to the cancellation handler, and a coalescing window
+    // that is running still ends on schedule.
     if (m_source)
         m_source->cancel();
     m_source.reset();

@@ -52,7 +52,6 @@ private:
     void manualRefresh(const QUrl &folder);
 
     qint64 m_tick{ 0 };
-    int m_watch{ -1 };
     std::unique_ptr<platform::FolderEventSource> m_source;
     std::optional<QUrl> m_watchedURL;
     bool m_coalesceWindowOpen{ false };
